@@ -84,9 +84,19 @@ def main():
         return p
 
     try:
-        # First copy: folder tree and the debug-log line, all under the program folder.
+        # First copy, without the transfer tool's KeloFtp.ini: the FTP settings come first, before
+        # the data module; Esc closes them without writing anything and start-up goes on.
         first = launch()
+        dialog = wait_for(lambda: windows(env, "^FTP be"), what="the FTP settings dialog")[0]
+        assert not os.path.exists(os.path.join(prog, "Data")), "the data module must wait for the dialog"
+        subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"], env=env, check=True)
+        # Then the folder tree and the debug-log line, all under the program folder.
         wait_for(lambda: start_lines(prog), what="the start line")
+        assert not os.path.exists(os.path.join(prog, "KeloFtp.ini"))
+        for d in (prog, os.path.join(tmp, "upd")):
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, "KeloFtp.ini"), "wb") as f:
+                f.write(b"[FTP]\r\nServer=127.0.0.1\r\n")
         for f in FOLDERS:
             assert os.path.isdir(os.path.join(prog, f)), f
         assert os.listdir(elsewhere) == [], os.listdir(elsewhere)
@@ -118,7 +128,6 @@ def main():
 
         # AutoProgramSync on: without "/vavodedere" the updater takes over.
         upd = os.path.join(tmp, "upd")
-        os.makedirs(upd)
         uexe = os.path.join(upd, "KeloBolt")
         shutil.copy2(os.path.join(BIN, "KeloBolt"), uexe)
         subprocess.run([os.path.join(BIN, "kelobolt-admin"), "set-setting", "--dir", upd, "AutoProgramSync", "1"],

@@ -9,6 +9,7 @@
 #include "Utils.h"
 #include "dMain.h"
 #include "dMessage.h"
+#include "frmFtpBeallit.h"
 #include "frmMain.h"
 #include "frmWaitMessage.h"
 
@@ -48,10 +49,9 @@ int main(int argc, char** argv)
         delete formMain;
         return 0;
     }
-    // 7. Without the transfer tool's settings the FTP settings dialog comes first (it opens here
-    //    once it is built); start-up goes on whatever happens there.
-    if (!FileExistsCI(ProgramDir() + QStringLiteral("KeloFtp.ini"))) {
-    }
+    // 7. Without the transfer tool's settings the FTP settings dialog comes first; start-up goes
+    //    on whatever happens there.
+    if (!FileExistsCI(ProgramDir() + QStringLiteral("KeloFtp.ini"))) ShowFtpSettings();
     // 8.
     TdmMain dm;
     dm.SetMainForm(formMain);

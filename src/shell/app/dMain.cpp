@@ -47,6 +47,7 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
     dmMain = this;
     tmrSync.setInterval(2000);
     connect(&tmrSync, &QTimer::timeout, this, &TdmMain::tmrSyncTimer);
+    SyncHooks.OrderHeadersChanged = [this] { emit OrderHeadersSynced(); };
     StartupSteps = {
         // The zip support is built into the program.
         {QStringLiteral("zip support"), [this] { ZipDllPresent = true; }},
@@ -105,15 +106,5 @@ void TdmMain::RunStartupSteps()
 
 void TdmMain::tmrSyncTimer()
 {
-    if (SyncBusy) return;
-    SyncBusy = true;
-    try {
-        // The transfer tool's results are applied here once the sync cycle is built.
-    } catch (const std::exception& e) {
-        try {
-            WriteDebugLog(QStringLiteral("Sync error : ") + QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-        }
-    }
-    SyncBusy = false;
+    SyncTimerTick(*this, SyncBusy, SyncHooks);
 }

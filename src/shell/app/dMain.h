@@ -2,6 +2,7 @@
 // The main data module: owns the shared data of the run (TMainData: product table, order
 // headers, customer table, scratch tables) and the sync timer, and brings the program up behind
 // the splash window.
+#include "UtilSync.h"
 #include "dMainData.h"
 
 #include <QApplication>
@@ -34,11 +35,18 @@ public:
     bool ZipDllPresent = false;
     bool SyncBusy = false;
     QTimer tmrSync;
+    // What a tick calls back; OrderHeadersChanged emits OrderHeadersSynced.
+    TSyncHooks SyncHooks;
 
     // The main window whose status bar the master-data loads refresh.
     void SetMainForm(TFormMain* form);
 
+signals:
+    // A status file of the transfer tool was applied to rxmdMegfej: an open order list recounts.
+    void OrderHeadersSynced();
+
 public slots:
+    // One tick of the synchronisation cycle (UtilSync).
     void tmrSyncTimer();
 
 private:
