@@ -161,6 +161,15 @@ TFtpAccount FtpSyncAccount(const TMainIni& ini)
     return TFtpAccount{ini.Server, ini.User, ini.Password, ini.Port, ini.Passive};
 }
 
+void SetFtpSyncAccount(TMainIni& ini, const TFtpAccount& account)
+{
+    ini.Server = account.Server;
+    ini.User = account.User;
+    ini.Password = account.Password;
+    ini.Port = account.Port;
+    ini.Passive = account.Passive;
+}
+
 QByteArray FtpSyncCommandText(const TMainIni& ini)
 {
     // The path is joined as typed: it carries its own trailing separator.

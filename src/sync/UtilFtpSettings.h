@@ -75,8 +75,9 @@ TFtpSettings LoadFtpSettings();
 // stay, the others are as they were.
 bool SaveFtpSettings(const TFtpSettings& settings);
 
-// The [FTPSync] values as a connection.
+// The [FTPSync] values as a connection, and back.
 TFtpAccount FtpSyncAccount(const TMainIni& ini);
+void SetFtpSyncAccount(TMainIni& ini, const TFtpAccount& account);
 // KeloFtpSync.txt's one line (with CR LF) for the settings' IniFilePath and IniFileName.
 QByteArray FtpSyncCommandText(const TMainIni& ini);
 // Rewrites KeloFtpSyncIni.ini and KeloFtpSync.txt from the main settings, whether or not

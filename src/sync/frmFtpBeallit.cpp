@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <climits>
+#include <functional>
 
 namespace {
 QLineEdit* MakeEdit(QWidget* parent, const char* name, bool masked = false)
@@ -47,6 +48,63 @@ QFrame* MakeRule(QWidget* parent)
     rule->setFrameShadow(QFrame::Sunken);
     return rule;
 }
+
+// The five connection controls of a page, named "edt" / "cb" + prefix + the field.
+struct TConnectionControls {
+    QLineEdit* server;
+    QLineEdit* user;
+    QLineEdit* password;
+    QSpinBox* port;
+    QCheckBox* passive;
+};
+
+QFormLayout* MakeConnectionRows(QWidget* page, const QString& prefix, TConnectionControls& c)
+{
+    const auto name = [&](const char* kind, const char* field) { return QByteArray(kind) + prefix.toLatin1() + field; };
+    c.server = MakeEdit(page, name("edt", "Server").constData());
+    c.user = MakeEdit(page, name("edt", "User").constData());
+    c.password = MakeEdit(page, name("edt", "Password").constData(), true);
+    c.port = MakePort(page, name("edt", "Port").constData());
+    c.passive = MakeCheck(page, name("cb", "Passive").constData(), QStringLiteral("Passzív kapcsolat"));
+    auto* rows = new QFormLayout;
+    rows->addRow(QStringLiteral("Server:"), c.server);
+    rows->addRow(QStringLiteral("Felhasználó:"), c.user);
+    rows->addRow(QStringLiteral("Jelszó:"), c.password);
+    rows->addRow(QStringLiteral("Port:"), c.port);
+    rows->addRow(QString(), c.passive);
+    return rows;
+}
+
+// A page: the connection rows, a rule, the page's own rows.
+QWidget* MakePage(QTabWidget* tabs, const char* name, const QString& caption, const QString& prefix, TConnectionControls& c,
+                  const std::function<void(QWidget*, QFormLayout*)>& ownRows)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    auto* lay = new QVBoxLayout(page);
+    lay->addLayout(MakeConnectionRows(page, prefix, c));
+    lay->addWidget(MakeRule(page));
+    auto* own = new QFormLayout;
+    ownRows(page, own);
+    lay->addLayout(own);
+    lay->addStretch(1);
+    tabs->addTab(page, caption);
+    return page;
+}
+
+void ShowAccount(const TConnectionControls& c, const TFtpAccount& a)
+{
+    c.server->setText(a.Server);
+    c.user->setText(a.User);
+    c.password->setText(a.Password);
+    c.port->setValue(a.Port);
+    c.passive->setChecked(a.Passive);
+}
+
+TFtpAccount TypedAccount(const TConnectionControls& c)
+{
+    return TFtpAccount{c.server->text(), c.user->text(), c.password->text(), c.port->value(), c.passive->isChecked()};
+}
 }
 
 TFormFtpBeallit::TFormFtpBeallit(QWidget* parent)
@@ -59,60 +117,35 @@ TFormFtpBeallit::TFormFtpBeallit(QWidget* parent)
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-
-    tsAlapadat = new QWidget;
-    tsAlapadat->setObjectName(QStringLiteral("tsAlapadat"));
-    auto* form1 = new QFormLayout;
-    edtServer = MakeEdit(tsAlapadat, "edtServer");
-    edtUser = MakeEdit(tsAlapadat, "edtUser");
-    edtPassword = MakeEdit(tsAlapadat, "edtPassword", true);
-    edtPort = MakePort(tsAlapadat, "edtPort");
-    cbPassive = MakeCheck(tsAlapadat, "cbPassive", QStringLiteral("Passzív kapcsolat"));
-    form1->addRow(QStringLiteral("Server:"), edtServer);
-    form1->addRow(QStringLiteral("Felhasználó:"), edtUser);
-    form1->addRow(QStringLiteral("Jelszó:"), edtPassword);
-    form1->addRow(QStringLiteral("Port:"), edtPort);
-    form1->addRow(QString(), cbPassive);
-    auto* form1b = new QFormLayout;
-    edtDirTermek = MakeEdit(tsAlapadat, "edtDirTermek");
-    edtDirUgyfel = MakeEdit(tsAlapadat, "edtDirUgyfel");
-    edtDirMegrend = MakeEdit(tsAlapadat, "edtDirMegrend");
-    form1b->addRow(QStringLiteral("Termék mappa:"), edtDirTermek);
-    form1b->addRow(QStringLiteral("Ügyfél mappa:"), edtDirUgyfel);
-    form1b->addRow(QStringLiteral("Megrendelés mappa:"), edtDirMegrend);
-    auto* page1 = new QVBoxLayout(tsAlapadat);
-    page1->addLayout(form1);
-    page1->addWidget(MakeRule(tsAlapadat));
-    page1->addLayout(form1b);
-    page1->addStretch(1);
-    pcMain->addTab(tsAlapadat, QStringLiteral("KeloFTP kapcsolódási adatok"));
-
-    tsLetoltes = new QWidget;
-    tsLetoltes->setObjectName(QStringLiteral("tsLetoltes"));
-    auto* form2 = new QFormLayout;
-    edtFTPSync_Server = MakeEdit(tsLetoltes, "edtFTPSync_Server");
-    edtFTPSync_User = MakeEdit(tsLetoltes, "edtFTPSync_User");
-    edtFTPSync_Password = MakeEdit(tsLetoltes, "edtFTPSync_Password", true);
-    edtFTPSync_Port = MakePort(tsLetoltes, "edtFTPSync_Port");
-    cbFTPSync_Passive = MakeCheck(tsLetoltes, "cbFTPSync_Passive", QStringLiteral("Passzív kapcsolat"));
-    form2->addRow(QStringLiteral("Server:"), edtFTPSync_Server);
-    form2->addRow(QStringLiteral("Felhasználó:"), edtFTPSync_User);
-    form2->addRow(QStringLiteral("Jelszó:"), edtFTPSync_Password);
-    form2->addRow(QStringLiteral("Port:"), edtFTPSync_Port);
-    form2->addRow(QString(), cbFTPSync_Passive);
-    auto* form2b = new QFormLayout;
-    edtFTPSync_IniFilePath = MakeEdit(tsLetoltes, "edtFTPSync_IniFilePath");
-    edtFTPSync_IniFileName = MakeEdit(tsLetoltes, "edtFTPSync_IniFileName");
-    cbFTPSync_Aktiv = MakeCheck(tsLetoltes, "cbFTPSync_Aktiv", QStringLiteral("Aktív"));
-    form2b->addRow(QStringLiteral("FTP ini fájl útvonala:"), edtFTPSync_IniFilePath);
-    form2b->addRow(QStringLiteral("FTP ini fájl neve:"), edtFTPSync_IniFileName);
-    form2b->addRow(QString(), cbFTPSync_Aktiv);
-    auto* page2 = new QVBoxLayout(tsLetoltes);
-    page2->addLayout(form2);
-    page2->addWidget(MakeRule(tsLetoltes));
-    page2->addLayout(form2b);
-    page2->addStretch(1);
-    pcMain->addTab(tsLetoltes, QStringLiteral("Egyéb letöltések"));
+    TConnectionControls tool{}, sync{};
+    tsAlapadat = MakePage(pcMain, "tsAlapadat", QStringLiteral("KeloFTP kapcsolódási adatok"), QString(), tool,
+                          [this](QWidget* page, QFormLayout* rows) {
+                              edtDirTermek = MakeEdit(page, "edtDirTermek");
+                              edtDirUgyfel = MakeEdit(page, "edtDirUgyfel");
+                              edtDirMegrend = MakeEdit(page, "edtDirMegrend");
+                              rows->addRow(QStringLiteral("Termék mappa:"), edtDirTermek);
+                              rows->addRow(QStringLiteral("Ügyfél mappa:"), edtDirUgyfel);
+                              rows->addRow(QStringLiteral("Megrendelés mappa:"), edtDirMegrend);
+                          });
+    tsLetoltes = MakePage(pcMain, "tsLetoltes", QStringLiteral("Egyéb letöltések"), QStringLiteral("FTPSync_"), sync,
+                          [this](QWidget* page, QFormLayout* rows) {
+                              edtFTPSync_IniFilePath = MakeEdit(page, "edtFTPSync_IniFilePath");
+                              edtFTPSync_IniFileName = MakeEdit(page, "edtFTPSync_IniFileName");
+                              cbFTPSync_Aktiv = MakeCheck(page, "cbFTPSync_Aktiv", QStringLiteral("Aktív"));
+                              rows->addRow(QStringLiteral("FTP ini fájl útvonala:"), edtFTPSync_IniFilePath);
+                              rows->addRow(QStringLiteral("FTP ini fájl neve:"), edtFTPSync_IniFileName);
+                              rows->addRow(QString(), cbFTPSync_Aktiv);
+                          });
+    edtServer = tool.server;
+    edtUser = tool.user;
+    edtPassword = tool.password;
+    edtPort = tool.port;
+    cbPassive = tool.passive;
+    edtFTPSync_Server = sync.server;
+    edtFTPSync_User = sync.user;
+    edtFTPSync_Password = sync.password;
+    edtFTPSync_Port = sync.port;
+    cbFTPSync_Passive = sync.passive;
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -149,21 +182,12 @@ void TFormFtpBeallit::InitForm()
 
 void TFormFtpBeallit::LoadFields()
 {
-    const TFtpAccount& a = FSettings.Account;
-    edtServer->setText(a.Server);
-    edtUser->setText(a.User);
-    edtPassword->setText(a.Password);
-    edtPort->setValue(a.Port);
-    cbPassive->setChecked(a.Passive);
+    ShowAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive}, FSettings.Account);
     edtDirTermek->setText(FSettings.Folders.Termek);
     edtDirUgyfel->setText(FSettings.Folders.Ugyfel);
     edtDirMegrend->setText(FSettings.Folders.Megrend);
     const TMainIni& m = FSettings.Main;
-    edtFTPSync_Server->setText(m.Server);
-    edtFTPSync_User->setText(m.User);
-    edtFTPSync_Password->setText(m.Password);
-    edtFTPSync_Port->setValue(m.Port);
-    cbFTPSync_Passive->setChecked(m.Passive);
+    ShowAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port, cbFTPSync_Passive}, FtpSyncAccount(m));
     cbFTPSync_Aktiv->setChecked(m.Active);
     edtFTPSync_IniFilePath->setText(m.IniFilePath);
     edtFTPSync_IniFileName->setText(m.IniFileName);
@@ -172,13 +196,9 @@ void TFormFtpBeallit::LoadFields()
 TFtpSettings TFormFtpBeallit::Fields() const
 {
     TFtpSettings s = FSettings;
-    s.Account = TFtpAccount{edtServer->text(), edtUser->text(), edtPassword->text(), edtPort->value(), cbPassive->isChecked()};
+    s.Account = TypedAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive});
     s.Folders = TFtpFolders{edtDirTermek->text(), edtDirUgyfel->text(), edtDirMegrend->text()};
-    s.Main.Server = edtFTPSync_Server->text();
-    s.Main.User = edtFTPSync_User->text();
-    s.Main.Password = edtFTPSync_Password->text();
-    s.Main.Port = edtFTPSync_Port->value();
-    s.Main.Passive = cbFTPSync_Passive->isChecked();
+    SetFtpSyncAccount(s.Main, TypedAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port, cbFTPSync_Passive}));
     s.Main.Active = cbFTPSync_Aktiv->isChecked();
     s.Main.IniFilePath = edtFTPSync_IniFilePath->text();
     s.Main.IniFileName = edtFTPSync_IniFileName->text();

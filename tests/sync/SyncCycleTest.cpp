@@ -5,6 +5,7 @@
 #include "Launcher.h"
 #include "MainIni.h"
 #include "Paths.h"
+#include "StoreSupport.h"
 #include "TestSupport.h"
 #include "UtilFtpSettings.h"
 #include "UtilMegfej.h"
@@ -20,30 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct TCol {
-    const char* name;
-    TFieldType type;
-    int size;
-    int dec;
-};
-
-void MakeTable(const QString& file, const QVector<TCol>& cols, const QVector<QVariantList>& rows, int cp)
-{
-    TListDBFField l;
-    for (const TCol& c : cols) AddDBFField(l, c.name, c.type, false, c.dec, c.size);
-    ASSERT_TRUE(CreateDBFTable(file, l, cp));
-    TDbf t;
-    ASSERT_TRUE(t.Open(file, cp));
-    for (const QVariantList& r : rows) {
-        t.Append();
-        for (int i = 0; i < r.size(); ++i) t.SetValue(i, r[i]);
-        t.Post();
-    }
-}
-
-const QVector<TCol> kProductCols = {{"KOD", TFieldType::String, 20, 0}, {"NEV", TFieldType::String, 40, 0},
+const QVector<TTestColumn> kProductCols = {{"KOD", TFieldType::String, 20, 0}, {"NEV", TFieldType::String, 40, 0},
                                     {"UGYKOD", TFieldType::String, 10, 0}, {"UGYNEV", TFieldType::String, 50, 0}};
-const QVector<TCol> kCustomerCols = {{"KOD", TFieldType::String, 10, 0}, {"NEV", TFieldType::String, 40, 0},
+const QVector<TTestColumn> kCustomerCols = {{"KOD", TFieldType::String, 10, 0}, {"NEV", TFieldType::String, 40, 0},
                                      {"VTP2", TFieldType::String, 3, 0}};
 
 struct TSyncCycle : ::testing::Test {
@@ -99,6 +79,16 @@ struct TSyncCycle : ::testing::Test {
         if (!megj.isEmpty()) t.SetFieldValue("MEGJ1", megj);
         t.Post();
     }
+    // FTPSync active, its settings file fetched into the program folder.
+    TMainIni ClientSettings() const
+    {
+        TMainIni ini;
+        ini.Active = true;
+        ini.IniFileName = "KeloFtpSync.ini";
+        EXPECT_TRUE(WriteMainIni(ini));
+        dir.Write("KeloFtpSync.ini", "[Main]\r\n");
+        return ini;
+    }
     void Status(const QString& name) const { dir.Write("Data/Sync/" + name, ""); }
     QStringList StatusFiles() const { return QDir(GetSyncDir()).entryList(QDir::Files, QDir::Name); }
     // The rows of the in-memory view as "BIZSORSZAM:STATE", without moving the current row.
@@ -115,7 +105,7 @@ struct TSyncCycle : ::testing::Test {
     QByteArray DebugLog() const { return dir.Read("Data/debug.txt"); }
     void MakeProducts(const QString& kod) const
     {
-        MakeTable(dir.File("Data/termek.dbf"), kProductCols, {{kod, "alma", "G1", "Gyarto"}}, 1250);
+        ASSERT_TRUE(MakeDbfTable(dir.File("Data/termek.dbf"), kProductCols, {{kod, "alma", "G1", "Gyarto"}}, 1250));
     }
     // vevo.zip holding a customer table with one active and one passive customer, or bytes given.
     void MakeCustomerArchive(const QString& activeKod, const QByteArray& dbfBytes = QByteArray()) const
@@ -123,7 +113,7 @@ struct TSyncCycle : ::testing::Test {
         const QString staged = dir.File("staged/vevo.dbf");
         QDir().mkpath(dir.File("staged"));
         if (dbfBytes.isEmpty())
-            MakeTable(staged, kCustomerCols, {{activeKod, QStringLiteral("Vevő Kft."), "AKT"}, {"P1", "Passzív", "PAS"}}, 852);
+            ASSERT_TRUE(MakeDbfTable(staged, kCustomerCols, {{activeKod, QStringLiteral("Vevő Kft."), "AKT"}, {"P1", "Passzív", "PAS"}}, 852));
         else
             dir.Write("staged/vevo.dbf", dbfBytes);
         QFile::remove(dir.File("Data/vevo.zip"));
@@ -344,11 +334,7 @@ TEST_F(TSyncCycle, FollowUpRunOnceTheToolHasEndedOnlyWithFtpSyncActive)
 
 TEST_F(TSyncCycle, FinishFileStartsTheSyncClientOnceWhatever)
 {
-    TMainIni ini;
-    ini.Active = true;
-    ini.IniFileName = "KeloFtpSync.ini";
-    ASSERT_TRUE(WriteMainIni(ini));
-    dir.Write("KeloFtpSync.ini", "[Main]\r\n");
+    TMainIni ini = ClientSettings();
     dir.Write("KeloFtpSyncClient", "");
 
     struct {
@@ -384,11 +370,7 @@ TEST_F(TSyncCycle, FinishFileStartsTheSyncClientOnceWhatever)
 
 TEST_F(TSyncCycle, ASecondFinishFileWhileARealClientRunsStartsNoSecondOne)
 {
-    TMainIni ini;
-    ini.Active = true;
-    ini.IniFileName = "KeloFtpSync.ini";
-    ASSERT_TRUE(WriteMainIni(ini));
-    dir.Write("KeloFtpSync.ini", "[Main]\r\n");
+    ClientSettings();
     // A real process whose executable is the program folder's KeloFtpSyncClient.
     const QString client = dir.File("KeloFtpSyncClient");
     ASSERT_TRUE(QFile::copy("/bin/sleep", client));
