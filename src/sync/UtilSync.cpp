@@ -92,32 +92,38 @@ void ProcessSynFiles(TMainData& data, const std::function<void()>& orderHeadersC
     if (!OpenDBF(dbf, MegfejFileName(), 1250))
         throw EDataSetError(QStringLiteral("A megfej.dbf nem nyitható meg: %1").arg(dbf.LastError()));
 
-    for (const TFileInfo& file : files) {
-        const QString key = StatusFileKey(file.Name);
-        if (dbf.Locate(kBizSorszam, key)) {
-            if (!mem.Active()) mem.CreateTable(dbf.Fields());
-            const bool filtered = mem.Filtered();
-            // The order list may hide the row with its filter; it must be found all the same.
-            mem.SetFiltered(false);
-            try {
+    // The order list may hide rows with its filter; they must be found all the same. The filter
+    // is off for the whole batch and back on afterwards, with the noted order current again (the
+    // last row when it is gone) and the list told once.
+    const bool filtered = mem.Filtered();
+    int handled = 0;
+    const auto finish = [&] {
+        if (mem.State() != TDataSetState::Browse) mem.Cancel();
+        mem.SetFiltered(filtered);
+        if (mem.Active() && (noted.isEmpty() || !mem.Locate(kBizSorszam, noted))) mem.Last();
+        if (handled > 0 && orderHeadersChanged) orderHeadersChanged();
+    };
+    try {
+        mem.SetFiltered(false);
+        for (const TFileInfo& file : files) {
+            const QString key = StatusFileKey(file.Name);
+            if (dbf.Locate(kBizSorszam, key)) {
+                if (!mem.Active()) mem.CreateTable(dbf.Fields());
                 if (mem.Locate(kBizSorszam, key))
                     mem.Edit();
                 else
                     mem.Append();
                 CopyMatchingFields(dbf, mem);
                 mem.Post();
-            } catch (...) {
-                if (mem.State() != TDataSetState::Browse) mem.Cancel();
-                mem.SetFiltered(filtered);
-                throw;
             }
-            mem.SetFiltered(filtered);
-            if (noted.isEmpty() || !mem.Locate(kBizSorszam, noted)) mem.Last();
+            QFile::remove(syncDir + file.Name);
+            ++handled;
         }
-        QFile::remove(syncDir + file.Name);
-        if (orderHeadersChanged) orderHeadersChanged();
+    } catch (...) {
+        finish();
+        throw;
     }
-    dbf.Close();
+    finish();
 }
 
 void SyncTimerTick(TMainData& data, bool& syncBusy, const TSyncHooks& hooks)

@@ -26,7 +26,8 @@ void SetSyncProcessCheck(TProcessRunningCheck check);
 bool SyncProcessRunning(const QString& exeName);
 
 struct TSyncHooks {
-    // After each status file whose order was applied or not found (the order list recounts).
+    // After a tick handled status files (applied, or deleted for an unknown order): an open order
+    // list recounts.
     std::function<void()> OrderHeadersChanged;
 };
 
@@ -41,8 +42,9 @@ void ReloadCustomers(TMainData& data);
 // Step 1 above. Rows are found by BIZSORSZAM (exact) with the header table's filter off, so
 // an order hidden by the order list's filter is updated, never added twice; the current row
 // stays on the order it was on (the last row when that order is gone). A status file whose order
-// is not in megfej.dbf is deleted. Throws EDataSetError when megfej.dbf cannot be opened or a
-// row not stored; the status files not yet applied then stay.
+// is not in megfej.dbf is deleted. orderHeadersChanged is called once when any file was handled.
+// Throws EDataSetError when megfej.dbf cannot be opened or a row not stored; the status files
+// not yet applied then stay.
 void ProcessSynFiles(TMainData& data, const std::function<void()>& orderHeadersChanged = {});
 
 // One tick of the sync timer (see above).

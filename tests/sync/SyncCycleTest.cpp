@@ -142,7 +142,7 @@ TEST_F(TSyncCycle, StatusFilesUpdateTheirOrdersKeepTheCurrentRowAndGo)
 
     EXPECT_TRUE(StatusFiles().isEmpty());
     EXPECT_FALSE(busy);
-    EXPECT_EQ(headerChanges, 3);
+    EXPECT_EQ(headerChanges, 1);  // the order list recounts once
     EXPECT_EQ(CurrentOrder(), "BOLT01-26-00002");
     EXPECT_TRUE(data.rxmdMegfej.Filtered());
     EXPECT_EQ(data.rxmdMegfej.RecordCount(), 2);  // the sent order left the "new" view
