@@ -391,3 +391,15 @@ TEST_F(TSyncCycle, ASecondFinishFileWhileARealClientRunsStartsNoSecondOne)
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].program, client);
 }
+
+TEST_F(TSyncCycle, AHeaderTableNeverLoadedTakesTheRowFromTheTable)
+{
+    AddOrder("BOLT01-26-00001", 1, QStringLiteral("elküldve"));
+    ASSERT_FALSE(data.rxmdMegfej.Active());
+    Status("BOLT01-26-00001.syn");
+    Tick();
+    EXPECT_TRUE(StatusFiles().isEmpty());
+    ASSERT_TRUE(data.rxmdMegfej.Active());
+    EXPECT_EQ(MemoryRows(), QStringList({"BOLT01-26-00001:1"}));
+    EXPECT_EQ(data.rxmdMegfej.FieldValue("MEGJ1").toString(), QStringLiteral("elküldve"));
+}
