@@ -81,7 +81,7 @@ QString TOrderEntry::WorkingCopyFileName()
 
 bool TOrderEntry::KeepsWorkingCopy() const
 {
-    return FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New;
+    return FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New && FParams.UseWorkingCopy;
 }
 
 bool TOrderEntry::SaveWorkingItems()
@@ -467,11 +467,11 @@ TRecordOrderResult TOrderEntry::RecordOrder(const TMegFej& header, const TOrderS
             lines << QStringLiteral("A(z) ") + o.Sorszam.BIZSORSZAM +
                          QStringLiteral(" számú megrendelés fejléce dokumentum nélkül maradt, ellenőrizze a megrendelések listájában!");
 
-    if (FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New) {
+    if (KeepsWorkingCopy()) {
         if (rxDetail.IsEmpty()) QFile::remove(WorkingCopyFileName());
         else SaveWorkingItems();  // exactly the items not recorded
         if (partial) lines << QStringLiteral("A nem rögzített tételek a következő új megrendelésnél újra megjelennek.");
-    } else if (FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::SaveAsNew && partial) {
+    } else if (FParams.OrderMode && FParams.UseWorkingCopy && FParams.SaveMode == TOrderSaveMode::SaveAsNew && partial) {
         // The copied order is still there, but the part already recorded must not be recorded
         // again from it: the rest goes to the working copy of the next new order.
         TRxMemoryData keep;

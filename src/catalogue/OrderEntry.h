@@ -34,6 +34,9 @@ struct TOrderEntryParams {
     QString DocNo;                                  // BIZSORSZAM of the order changed or copied
     QString SrcKod;  // Modify: SRCKOD of the order being changed (only its products may be entered)
     TMainIni Settings;  // the settings as read when the window opened
+    // New orders of the window keep Data/temptetel.fdb; a caller that records on its own (the
+    // order-import command) sets this false so that the shop's unfinished order stays untouched.
+    bool UseWorkingCopy = true;
 };
 
 // Outcome of an inventory import.
@@ -79,7 +82,7 @@ public:
 
     // ---- the working copy of a new order (Data/temptetel.fdb) ----
     static QString WorkingCopyFileName();
-    // Whether this entry keeps a working copy: order mode with New.
+    // Whether this entry keeps a working copy: order mode with New (and UseWorkingCopy).
     bool KeepsWorkingCopy() const;
     // Saves the whole item table over the working copy (only when KeepsWorkingCopy). False when
     // the file could not be written (the old file then stays).
