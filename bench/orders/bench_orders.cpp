@@ -5,6 +5,7 @@
 //     items already in the order, for products spread over the whole table;
 //   - recording an order of 500 items from 3 sources (grouping, serial numbers, megfej.dbf rows,
 //     three documents, the in-memory header rows).
+#include "BenchSupport.h"
 #include "OrderEntry.h"
 #include "Paths.h"
 #include "ProgramDir.h"
@@ -12,52 +13,14 @@
 #include "dMainData.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QStringMatcher>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-double CpuNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct TStep {
-    double Wall = 0, Cpu = 0;
-};
-
-template <class F>
-TStep Time(F&& f)
-{
-    QElapsedTimer t;
-    const double c0 = CpuNow();
-    t.start();
-    f();
-    return {t.nsecsElapsed() / 1e6, CpuNow() - c0};
-}
-
-TStep Median(QVector<TStep> v)
-{
-    std::sort(v.begin(), v.end(), [](const TStep& a, const TStep& b) { return a.Wall < b.Wall; });
-    return v[v.size() / 2];
-}
-
-TStep Max(const QVector<TStep>& v)
-{
-    TStep m;
-    for (const TStep& s : v)
-        if (s.Wall > m.Wall) m = s;
-    return m;
-}
-
 void Row(const char* step, const TStep& s, const char* goal, const QString& note = {})
 {
     std::printf("%-58s %9.2f %9.2f %8s  %s\n", step, s.Wall, s.Cpu, goal, qPrintable(note));
@@ -67,17 +30,9 @@ void Row(const char* step, const TStep& s, const char* goal, const QString& note
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qint64 products = 100000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "--products") products = args[i + 1].toLongLong();
-
+    const qint64 products = BenchProducts(app.arguments());
     QTemporaryDir dir;
-    const QString admin = QCoreApplication::applicationDirPath() + "/kelobolt-admin";
-    if (QProcess::execute(admin, {"make-sample", dir.path(), "--products", QString::number(products), "--seed", "1"}) != 0) {
-        std::fprintf(stderr, "make-sample failed\n");
-        return 1;
-    }
+    if (!MakeBenchSample(dir, products)) return 1;
     SetProgramDirOverride(dir.path() + "/");
     CreateStartupFolders();
     TMainData dm;
@@ -166,13 +121,13 @@ int main(int argc, char** argv)
     std::printf("%-58s %9s %9s %8s\n", "step", "wall ms", "cpu ms", "goal ms");
     Row("name filter keystroke (refilter + recount)", Median(keys), "20",
         QStringLiteral("median of %1; rows: %2").arg(keys.size()).arg(counts.join(", ")));
-    Row("  slowest keystroke", Max(keys), "");
+    Row("  slowest keystroke", Slowest(keys), "");
     Row("quantity entry with 200 items (price, sums, working copy)", Median(entries), "10",
         QStringLiteral("median of %1; %2 items, working copy %3 bytes").arg(entries.size()).arg(itemsAfter).arg(workingBytes));
-    Row("  slowest quantity entry", Max(entries), "");
+    Row("  slowest quantity entry", Slowest(entries), "");
     Row("recording 500 items from 3 sources", Median(records), "300",
         QStringLiteral("median of %1; %2 orders written").arg(records.size()).arg(written));
-    Row("  slowest recording", Max(records), "");
+    Row("  slowest recording", Slowest(records), "");
     SetProgramDirOverride(QString());
     return 0;
 }

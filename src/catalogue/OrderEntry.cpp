@@ -489,13 +489,17 @@ TRecordOrderResult TOrderEntry::RecordOrder(const TMegFej& header, const TOrderS
                 for (int k = 0; k < keep.RecordCount() && at < 0; ++k)
                     if (keep.TextAt(keep.StoredRowAt(k), kod) == code) at = k;
                 if (at >= 0) {
+                    // The unfinished order has the product too: both quantities are kept, as
+                    // one line (the next entry of its quantity prices it again).
                     keep.SetRecNo(at);
                     keep.Edit();
+                    for (const char* f : {"RENDMENNY", "NETTO", "BRUTTO"})
+                        keep.SetFieldValue(f, GetFieldFloat(&keep, f) + VariantToFloat(rxDetail.ValueAt(r, rxDetail.FieldIndex(f))));
                 } else {
                     keep.Append();
+                    for (int fld = 0; fld < rxDetail.FieldCount(); ++fld)
+                        keep.SetFieldValue(rxDetail.Fields()[fld].Name, rxDetail.ValueAt(r, fld));
                 }
-                for (int fld = 0; fld < rxDetail.FieldCount(); ++fld)
-                    keep.SetFieldValue(rxDetail.Fields()[fld].Name, rxDetail.ValueAt(r, fld));
                 keep.Post();
             }
             TFDBFile out;

@@ -149,8 +149,9 @@ public:
     // "N darab megrendelés rögzítve!", or "Hiba keletkezett rögzítés során!" when none was
     // written; when only some were, it lists which orders were recorded and which were not.
     // Recorded items leave the item table. In New mode the working copy is deleted when every
-    // order was recorded; otherwise it (New, SaveAsNew) keeps exactly the items not recorded, so
-    // that nothing is lost and nothing is recorded twice.
+    // order was recorded, otherwise it keeps exactly the items not recorded; a partly recorded
+    // SaveAsNew adds its unrecorded items to the working copy (a product already there gets
+    // both quantities). So nothing is lost and nothing is recorded twice.
     TRecordOrderResult RecordOrder(const TMegFej& header, const TOrderStore& store);
 
 private:

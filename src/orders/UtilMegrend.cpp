@@ -38,6 +38,8 @@ bool WriteNewFile(const QString& fileName, const QByteArray& bytes)
     if (!tmp.open()) return false;
     if (tmp.write(bytes) != bytes.size() || !tmp.flush()) return false;
     tmp.close();
+    // A temporary file is private to its owner; a document is read by the other programs.
+    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!QFile::rename(tmp.fileName(), fileName)) return false;
     tmp.setAutoRemove(false);
     return true;

@@ -2,6 +2,7 @@
 // in a temporary program folder.
 #include "InventoryFile.h"
 #include "OrderEntry.h"
+#include "OrderTestFolder.h"
 #include "Paths.h"
 #include "TestSupport.h"
 #include "UtilDBF.h"
@@ -490,29 +491,6 @@ TEST(InventoryImport, ListedProductsOnlyAndTheRulesOnRequest)
 // ---------------------------------------------------------------- recording
 
 namespace {
-struct TShop {
-    TTempProgramDir dir;
-    TMainData md;
-    TOrderStore store;
-    TShop()
-    {
-        CreateStartupFolders();
-        CreateOrderHeaderTables();
-        CreateSerialNumberTable();
-        md.LoadOrderHeaders();
-        store.RendeloID = "BOLT01";
-        store.Megfej = &md.rxmdMegfej;
-    }
-    QStringList MegfejSources() const
-    {
-        QStringList l;
-        TDbf t;
-        if (!OpenDBF(t, MegfejFileName(), 1250)) return l;
-        for (t.First(); !t.Eof(); t.Next()) l << t.FieldValue("SRCKOD").toString();
-        return l;
-    }
-};
-
 TMegFej Header()
 {
     TMegFej h;
@@ -524,7 +502,7 @@ TMegFej Header()
 
 TEST(RecordOrder, TwoSourcesTwoOrdersAndTheWorkingCopyGoes)
 {
-    TShop shop;
+    TOrderFolder shop;
     TCatalogue cat;
     TOrderEntry e(&cat.products, OrderParams());
     e.StartItems();
@@ -538,7 +516,7 @@ TEST(RecordOrder, TwoSourcesTwoOrdersAndTheWorkingCopyGoes)
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(Shown(msgs), QStringList({QStringLiteral("Megrendelés|2 darab megrendelés rögzítve!")}));
     EXPECT_FALSE(QFile::exists(TOrderEntry::WorkingCopyFileName()));
-    EXPECT_EQ(shop.MegfejSources(), QStringList({"C01", "C02"}));
+    EXPECT_EQ(shop.MegfejColumn("SRCKOD"), QStringList({"C01", "C02"}));
     EXPECT_EQ(r.Orders[0].ItemCount, 2);
     EXPECT_EQ(r.Orders[1].Sorszam.SORSZAM, r.Orders[0].Sorszam.SORSZAM + 1);
     EXPECT_FALSE(e.HasItems());
@@ -546,10 +524,8 @@ TEST(RecordOrder, TwoSourcesTwoOrdersAndTheWorkingCopyGoes)
 
 TEST(RecordOrder, APartlyRecordedOrderSaysWhichAndKeepsOnlyTheRest)
 {
-    TShop shop;
-    const qint32 next = NextSerialNumber("BOLT012026", false);
-    const QString blocked = OrderDocumentPath(MakeBizSorszam("BOLT01", 2026, next + 1));
-    shop.dir.Write(blocked.mid(shop.dir.Path().size()), "foreign");
+    TOrderFolder shop;
+    const QString blocked = shop.BlockSecondDocument();
     TCatalogue cat;
     TOrderEntry e(&cat.products, OrderParams());
     e.StartItems();
@@ -563,7 +539,7 @@ TEST(RecordOrder, APartlyRecordedOrderSaysWhichAndKeepsOnlyTheRest)
     EXPECT_EQ(lines.value(0), QStringLiteral("1 darab megrendelés rögzítve!"));
     EXPECT_EQ(lines.value(1), QStringLiteral("Rögzítve: ") + r.Orders[0].Sorszam.BIZSORSZAM + QStringLiteral(" (C01 Forrás C01, 1 tétel)"));
     EXPECT_EQ(lines.value(2), QStringLiteral("Nem rögzítve: C02 Forrás C02, 1 tétel"));
-    EXPECT_EQ(shop.MegfejSources(), QStringList({"C01"}));
+    EXPECT_EQ(shop.MegfejColumn("SRCKOD"), QStringList({"C01"}));
 
     // The rest comes back with the next new order and is recorded once.
     QFile::remove(blocked);
@@ -572,13 +548,13 @@ TEST(RecordOrder, APartlyRecordedOrderSaysWhichAndKeepsOnlyTheRest)
     EXPECT_EQ(again.LoadWorkingItems(), 1);
     EXPECT_EQ(ItemQuantities(again), (QMap<QString, double>{{"B1", 1}}));
     EXPECT_EQ(again.RecordOrder(Header(), shop.store).Written, 1);
-    EXPECT_EQ(shop.MegfejSources(), QStringList({"C01", "C02"}));
+    EXPECT_EQ(shop.MegfejColumn("SRCKOD"), QStringList({"C01", "C02"}));
     EXPECT_FALSE(QFile::exists(TOrderEntry::WorkingCopyFileName()));
 }
 
 TEST(RecordOrder, NothingRecordedKeepsEverything)
 {
-    TShop shop;
+    TOrderFolder shop;
     QFile::remove(MegfejFileName());  // the header table is gone: no order can get a number
     TCatalogue cat;
     TOrderEntry e(&cat.products, OrderParams());
@@ -591,4 +567,32 @@ TEST(RecordOrder, NothingRecordedKeepsEverything)
     TOrderEntry again(&cat.products, OrderParams());
     again.StartItems();
     EXPECT_EQ(again.LoadWorkingItems(), 2);
+}
+
+TEST(RecordOrder, APartlySavedCopyKeepsItsRestBesideTheUnfinishedNewOrder)
+{
+    TOrderFolder shop;
+    TCatalogue cat;
+    {  // an unfinished new order waits in the working copy
+        TOrderEntry unfinished(&cat.products, OrderParams());
+        unfinished.StartItems();
+        ASSERT_TRUE(unfinished.SetQuantity("A3", 9));
+        ASSERT_TRUE(unfinished.SetQuantity("B1", 4));
+    }
+    shop.BlockSecondDocument();
+    TOrderEntry copy(&cat.products, OrderParams(TOrderSaveMode::SaveAsNew));
+    copy.StartItems();
+    ASSERT_TRUE(copy.SetQuantity("A1", 2));
+    ASSERT_TRUE(copy.SetQuantity("B1", 1));
+    TRecordingMessages msgs;
+    EXPECT_EQ(copy.RecordOrder(Header(), shop.store).Written, 1);
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.shown[0].text.endsWith(QStringLiteral("A nem rögzített tételek a következő új megrendelésnél újra megjelennek.")));
+    TOrderEntry next(&cat.products, OrderParams());
+    next.StartItems();
+    next.LoadWorkingItems();
+    // The copy's unrecorded B1 joins the unfinished order's B1; nothing of either is lost.
+    EXPECT_EQ(ItemQuantities(next), (QMap<QString, double>{{"A3", 9}, {"B1", 5}}));
+    next.rxDetail.Locate("KOD", "B1");
+    EXPECT_DOUBLE_EQ(next.rxDetail.FieldValue("NETTO").toDouble(), 5 * 12.5);
 }
