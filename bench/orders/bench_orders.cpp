@@ -86,6 +86,12 @@ int main(int argc, char** argv)
         const QString code = codeAt(int((qint64(i) * 7919 + rows / 2) % rows));
         entries << Time([&] { entry.SetQuantity(code, 3 + i % 5); });
     }
+    QVector<TStep> saves, locates;
+    for (int i = 0; i < 30; ++i) {
+        saves << Time([&] { entry.SaveWorkingItems(); });
+        const QString code = codeAt(int((qint64(i) * 7919 + rows / 3) % rows));
+        locates << Time([&] { entry.LocateProduct(code); });
+    }
     const int itemsAfter = entry.rxDetail.RecordCount();
     const qint64 workingBytes = QFile(TOrderEntry::WorkingCopyFileName()).size();
 
@@ -125,6 +131,8 @@ int main(int argc, char** argv)
     Row("quantity entry with 200 items (price, sums, working copy)", Median(entries), "10",
         QStringLiteral("median of %1; %2 items, working copy %3 bytes").arg(entries.size()).arg(itemsAfter).arg(workingBytes));
     Row("  slowest quantity entry", Slowest(entries), "");
+    Row("  of which the working copy saved", Median(saves), "");
+    Row("  of which the product located among 100,000", Median(locates), "");
     Row("recording 500 items from 3 sources", Median(records), "300",
         QStringLiteral("median of %1; %2 orders written").arg(records.size()).arg(written));
     Row("  slowest recording", Slowest(records), "");

@@ -596,3 +596,36 @@ TEST(RecordOrder, APartlySavedCopyKeepsItsRestBesideTheUnfinishedNewOrder)
     next.rxDetail.Locate("KOD", "B1");
     EXPECT_DOUBLE_EQ(next.rxDetail.FieldValue("NETTO").toDouble(), 5 * 12.5);
 }
+
+TEST(RecordOrder, ARefusedHeaderIsNamedAndTheRecordedOrderIsNotWrittenAgain)
+{
+    TOrderFolder shop;
+    // The longest orderer identifier and the last five-digit serial: the second order's number
+    // would not fit its column, so the store refuses that header.
+    shop.store.RendeloID = "ABCDEFGHIJK";
+    {
+        TDbf t;
+        ASSERT_TRUE(OpenDBF(t, SorszamFileName(), 1250));
+        t.Append();
+        t.SetFieldValue("ID", "ABCDEFGHIJK2026");
+        t.SetFieldValue("SORSZAM", 99999);
+        t.Post();
+    }
+    TCatalogue cat;
+    TOrderEntry e(&cat.products, OrderParams());
+    e.StartItems();
+    ASSERT_TRUE(e.SetQuantity("A1", 2));
+    ASSERT_TRUE(e.SetQuantity("B1", 1));
+    TRecordingMessages msgs;
+    const TRecordOrderResult r = e.RecordOrder(Header(), shop.store);
+    EXPECT_EQ(r.Written, 1);
+    ASSERT_EQ(r.Orders.size(), 2);
+    EXPECT_EQ(r.Orders[1].Status, TOrderWriteStatus::NoNumber);
+    ASSERT_EQ(msgs.shown.size(), 2);  // the store's refusal, then the summary
+    EXPECT_EQ(msgs.shown[1].text.split("\r\n").mid(0, 3),
+              QStringList({QStringLiteral("1 darab megrendelés rögzítve!"),
+                           QStringLiteral("Rögzítve: ABCDEFGHIJK-26-99999 (C01 Forrás C01, 1 tétel)"),
+                           QStringLiteral("Nem rögzítve: C02 Forrás C02, 1 tétel")}));
+    EXPECT_EQ(shop.MegfejColumn("BIZSORSZAM"), QStringList({"ABCDEFGHIJK-26-99999"}));
+    EXPECT_EQ(ItemQuantities(e), (QMap<QString, double>{{"B1", 1}}));
+}
