@@ -20,6 +20,21 @@ QString ProductCodeAt(TDataSet& ds, int recNo, int kodField)
     return ds.ValueAt(recNo, kodField).toString();
 }
 
+// Rows read from a file that cannot be items: no product code, or no quantity (a record cut
+// short, or a line of 0 that entry would have removed). Recording them would order nothing, or
+// an empty code.
+void DropUnusableItems(TRxMemoryData& items)
+{
+    if (!items.Active()) return;
+    const int kod = items.FieldIndex("KOD"), menny = items.FieldIndex("RENDMENNY");
+    TDisableControls off(&items);
+    for (int r = items.RecordCount() - 1; r >= 0; --r) {
+        if (!items.ValueAt(r, kod).toString().isEmpty() && VariantToFloat(items.ValueAt(r, menny)) > 0) continue;
+        items.SetRecNo(r);
+        items.Delete();
+    }
+}
+
 QString GroupLine(const TOrderWriteResult& r)
 {
     QString src = r.CEGKOD;
@@ -107,6 +122,8 @@ int TOrderEntry::LoadWorkingItems()
     } catch (const std::exception&) {
         if (rxDetail.State() != TDataSetState::Browse) rxDetail.Cancel();
     }
+    DropUnusableItems(rxDetail);
+    n = qMin(n, rxDetail.RecordCount());
     ShowItemQuantities();
     UpdateSums();
     return n;
@@ -125,6 +142,8 @@ int TOrderEntry::LoadOrderItems(const QString& fileName)
     } catch (const std::exception&) {
         if (rxDetail.State() != TDataSetState::Browse) rxDetail.Cancel();
     }
+    DropUnusableItems(rxDetail);
+    n = qMin(n, rxDetail.RecordCount());
     rxDetail.First();
     ShowItemQuantities();
     UpdateSums();

@@ -89,10 +89,12 @@ public:
     bool SaveWorkingItems();
     // Appends the working copy's rows to the item table (only when KeepsWorkingCopy and the file
     // exists), shows their quantities in the product rows and recomputes the sums. A damaged file
-    // is left alone: what was read stays. Answers the number of rows taken.
+    // is left alone: what was read stays, except rows without a product code or a quantity above
+    // 0, which are not items. Answers the number of rows taken.
     int LoadWorkingItems();
     // Modify / SaveAsNew: appends the document's TETEL records to the item table, goes to the
-    // first item, shows the quantities; sums recomputed in any case. Errors are ignored.
+    // first item, shows the quantities; sums recomputed in any case. Errors are ignored; rows
+    // without a product code or a quantity above 0 are dropped, as for the working copy.
     int LoadOrderItems(const QString& fileName);
     // Every listed product whose KOD equals an item's KOD (letter case ignored) gets that item's
     // quantity in RENDMENNY. The product table's current row is kept.

@@ -629,3 +629,19 @@ TEST(RecordOrder, ARefusedHeaderIsNamedAndTheRecordedOrderIsNotWrittenAgain)
     EXPECT_EQ(shop.MegfejColumn("BIZSORSZAM"), QStringList({"ABCDEFGHIJK-26-99999"}));
     EXPECT_EQ(ItemQuantities(e), (QMap<QString, double>{{"B1", 1}}));
 }
+
+TEST(OrderEntryRules, AWorkingCopyCutShortGivesBackItsWholeItems)
+{
+    TTempProgramDir dir;
+    QFile fixture(FixturePath("orders-working-copy-cut-short.fdb"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    dir.Write("Data/temptetel.fdb", fixture.readAll());
+    TCatalogue cat;
+    TOrderEntry e(&cat.products, OrderParams());
+    e.StartItems();
+    // The second record lost its quantity and prices: it is not an item to order.
+    EXPECT_EQ(e.LoadWorkingItems(), 1);
+    EXPECT_EQ(ItemQuantities(e), (QMap<QString, double>{{"A1", 5}}));
+    EXPECT_FALSE(ProductValue(cat.products, "A2", "RENDMENNY").isValid());
+    EXPECT_DOUBLE_EQ(e.BruttoSum(), 79.38);
+}
