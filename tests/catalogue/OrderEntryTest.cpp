@@ -416,6 +416,7 @@ TEST(InventoryImport, LinesEncodingsAndFieldRules)
         {"barcode letter case ignored", "1;b2;x;y;3\r\n", {{"A1", 4}, {"A2", 3}}},
         {"unknown barcode skipped", "1;NOPE;x;y;3\r\n", {{"A1", 4}}},
         {"negative quantity skipped", "1;B1;x;y;-3\r\n", {{"A1", 4}}},
+        {"quantity beyond the column skipped", "1;B1;x;y;12345678901\r\n", {{"A1", 4}}},
         {"padded number", "1;B1;x;y; 9 \r\n", {{"A1", 9}}},
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" "1;\xC5\x90R\xC3\x9C" "1;x;y;2\r\n", {{"A1", 4}, {"A3", 2}}},
         {"UTF-8 without mark", "1;\xC5\x90R\xC3\x9C" "1;x;y;2\r\n", {{"A1", 4}, {"A3", 2}}},
