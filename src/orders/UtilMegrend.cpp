@@ -295,7 +295,9 @@ int WriteOrders(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& h
         res.ItemCount = g.Count;
         res.Netto = g.Netto;
         res.Brutto = g.Brutto;
-        res.Status = WriteOrderDocument(mode, bizSorszam, h, res.Sorszam, g.Items, store, &res.HeaderUndone);
+        // A modified order has one number: a second group would overwrite the first one's document.
+        if (mode == TOrderSaveMode::Modify && &g != &groups.first()) res.Status = TOrderWriteStatus::NoNumber;
+        else res.Status = WriteOrderDocument(mode, bizSorszam, h, res.Sorszam, g.Items, store, &res.HeaderUndone);
         if (res.Status == TOrderWriteStatus::Written) ++written;
         if (results) results->append(res);
     }

@@ -334,3 +334,22 @@ TEST(WriteOrders, ModifyOfAMissingOrderWritesNothing)
     EXPECT_FALSE(QFile::exists(OrderDocumentPath("BOLT01-26-99999")));
     EXPECT_TRUE(o.MegfejRows().isEmpty());
 }
+
+TEST(WriteOrders, ModifyWritesOneGroupUnderItsNumber)
+{
+    TOrderFolder o;
+    TListCegTermek first;
+    GroupItemsByCompany(first, {Item("A1", "C01", 100, 127)});
+    TListOrderWriteResult r1;
+    ASSERT_EQ(WriteOrders(TOrderSaveMode::New, {}, NewHeader(), first, o.store, &r1), 1);
+    const QString number = r1[0].Sorszam.BIZSORSZAM;
+    TListCegTermek two;
+    GroupItemsByCompany(two, {Item("A1", "C01", 30, 38.1), Item("B1", "C02", 20, 25.4)});
+    TListOrderWriteResult r2;
+    EXPECT_EQ(WriteOrders(TOrderSaveMode::Modify, number, NewHeader(), two, o.store, &r2), 1);
+    ASSERT_EQ(r2.size(), 2);
+    EXPECT_EQ(r2[1].Status, TOrderWriteStatus::NoNumber);
+    EXPECT_EQ(o.MegfejRow(number)["SRCKOD"].toString(), "C01");
+    EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), 30);
+    EXPECT_EQ(o.MegfejRows().size(), 1);
+}
