@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 namespace {
 constexpr int kCodePage = 1250;
@@ -28,21 +28,19 @@ bool SameText(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Writes a file that must not exist yet: the bytes go to a temporary file in the same folder,
-// which is then renamed to the name; the rename refuses to replace an existing file.
+// Writes a file that must not exist yet. The bytes are first saved whole (and synced to disk)
+// under a side name, which is then renamed to the name; that rename refuses to replace an
+// existing file, so a document already there is never overwritten.
 bool WriteNewFile(const QString& fileName, const QByteArray& bytes)
 {
     if (QFileInfo::exists(fileName)) return false;
-    QTemporaryFile tmp(QFileInfo(fileName).absolutePath() + QStringLiteral("/.mgr-XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open()) return false;
-    if (tmp.write(bytes) != bytes.size() || !tmp.flush()) return false;
-    tmp.close();
-    // A temporary file is private to its owner; a document is read by the other programs.
-    tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!QFile::rename(tmp.fileName(), fileName)) return false;
-    tmp.setAutoRemove(false);
-    return true;
+    const QString side = fileName + QStringLiteral(".uj");
+    QFile::remove(side);  // left over by an interrupted save
+    QSaveFile out(side);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return false;
+    if (QFile::rename(side, fileName)) return true;
+    QFile::remove(side);
+    return false;
 }
 
 // The header row of megfej.dbf with that number, as stored (all columns), for putting it back.
