@@ -1,6 +1,7 @@
 // The archive pass and the archive zip on real tables in a temporary program folder, read back
 // by an independent reader (python3-dbfread) and by libzip.
 #include "MainIni.h"
+#include "Paths.h"
 #include "TestSupport.h"
 #include "UtilArhiv.h"
 #include "UtilMegfej.h"
@@ -120,8 +121,8 @@ TEST_F(TArchiveFixture, MovesSentOrdersOlderThanArhivNapDays)
         {"0 days: yesterday is moved", 0, QDate(2024, 3, 14), 1, true},
         {"0 days: today stays", 0, QDate(2024, 3, 15), 1, false},
         {"0 days: old but new stays", 0, QDate(2023, 1, 1), 0, false},
-        {"30 days: 14 February is moved", 30, QDate(2024, 2, 14), 1, true},
-        {"30 days: 15 February stays", 30, QDate(2024, 2, 15), 1, false},
+        {"30 days (leap year): 13 February is moved", 30, QDate(2024, 2, 13), 1, true},
+        {"30 days (leap year): 14 February stays", 30, QDate(2024, 2, 14), 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +130,8 @@ TEST_F(TArchiveFixture, MovesSentOrdersOlderThanArhivNapDays)
         CreateStartupFolders();
         ASSERT_TRUE(CreateOrderHeaderTables());
         if (c.arhivNap >= 0) SetArhivNap(c.arhivNap);
-        AppendRows(MegfejFileName(), {{"BOLT01-24-00001", c.kelt, c.state, 1}, {"BOLT01-24-00002", QDate(2024, 3, 1), 1, 2}});
+        // The second order, sent and issued today, stays in every case.
+        AppendRows(MegfejFileName(), {{"BOLT01-24-00001", c.kelt, c.state, 1}, {"BOLT01-24-00002", today, 1, 2}});
         fresh.Write("Data/Tetel/BOLT01-24-00001.mgr", Document("BOLT01-24-00001"));
 
         EXPECT_EQ(ArchiveOldOrders(data, today), c.moved ? 1 : 0);
@@ -185,7 +187,7 @@ TEST_F(TArchiveFixture, ReloadsTheInMemoryTablesOnlyWhenSomethingMoved)
     EXPECT_EQ(ArchiveOldOrders(data, QDate(2024, 3, 1)), 0);
     EXPECT_EQ(data.rxmdMegfej.RecordCount(), 2);
 
-    EXPECT_EQ(ArchiveOldOrders(data, QDate(2024, 6, 1)), 1);
+    EXPECT_EQ(ArchiveOldOrders(data, QDate(2024, 4, 15)), 1);
     EXPECT_EQ(data.rxmdMegfej.RecordCount(), 1);
     EXPECT_EQ(data.rxmdMegfej_Arhiv.RecordCount(), 1);
     EXPECT_EQ(data.rxmdMegfej_Arhiv.FieldValue("BIZSORSZAM").toString().trimmed(), "BOLT01-24-00001");
@@ -309,7 +311,8 @@ TEST_F(TArchiveFixture, TwoZipsInOneSecondGetDifferentNames)
         names << QFileInfo(zipFile).fileName();
     }
     EXPECT_EQ(names, (QStringList{"20240315_1405_07999.zip", "20240315_1405_08000.zip"}));
-    EXPECT_EQ(ZipMemberNames(dir.File("ArchivData/" + names[0])), QStringList{"BOLT01-24-00000.mgr"});
+    // The first zip took the archive table along; the second finds none and zips the document alone.
+    EXPECT_EQ(ZipMemberNames(dir.File("ArchivData/" + names[0])), (QStringList{"BOLT01-24-00000.mgr", "arhivmegfej.dbf"}));
     EXPECT_EQ(ZipMemberNames(dir.File("ArchivData/" + names[1])), QStringList{"BOLT01-24-00001.mgr"});
     // At the real clock as well: each call makes a zip of its own.
     const QRegularExpression form("^\\d{8}_\\d{4}_\\d{5}\\.zip$");
@@ -346,7 +349,7 @@ TEST_F(TArchiveFixture, NothingIsDeletedUnlessTheZipIsWritten)
             fresh.Write("ArchivData", "in the way");
         }
         QString zipFile;
-        EXPECT_EQ(ZipArchivedOrders(QDateTime::currentDateTime(), &zipFile), 0);
+        EXPECT_EQ(ZipArchivedOrders(QDateTime::currentDateTime(), &zipFile, c.zipAvailable), 0);
         EXPECT_TRUE(zipFile.isEmpty());
         EXPECT_TRUE(QFileInfo::exists(ArhivMegfejFileName()));
         EXPECT_EQ(QFileInfo::exists(fresh.File("Data/Tetel/Arhiv/BOLT01-24-00001.mgr")), c.document);
