@@ -31,7 +31,8 @@ void Type(QWidget* w, const QString& text)
 QStringList ForeignLines(const QString& file)
 {
     QStringList out;
-    for (const QString& l : TIniFile(file).Lines()) {
+    const TIniFile ini(file);
+    for (const QString& l : ini.Lines()) {
         QString name;
         if (!SplitIniLine(l, &name, nullptr) || FindMainIniField(name) < 0) out << l;
     }
@@ -45,7 +46,8 @@ TMainIni ReadSettings()
     return ini;
 }
 
-// Types the password into the dialog's password box and confirms it.
+// Types the password into the dialog's password box and confirms it; with nothing to type the
+// dialog is cancelled (Esc).
 void EnterPassword(TFormBeallitas& form, const QString& typed)
 {
     TModalAnswer answer([&](QWidget* w) {
@@ -54,7 +56,7 @@ void EnterPassword(TFormBeallitas& form, const QString& typed)
         QCOMPARE(input->windowTitle(), QString("Jelszó"));
         QCOMPARE(input->edtString->echoMode(), QLineEdit::Password);
         Type(input->edtString, typed);
-        QTest::keyClick(input->edtString, Qt::Key_Return);
+        QTest::keyClick(input->edtString, typed.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
     });
     QTest::mouseClick(form.btnJelszo, Qt::LeftButton);
     QVERIFY(answer.WasAnswered());
@@ -152,7 +154,7 @@ private slots:
         QTest::newRow("the previous minute's") << BuildAdminPassword(kClock.addSecs(-60)) << false;
         QTest::newRow("with a blank after it") << BuildAdminPassword(kClock) + " " << false;
         QTest::newRow("anything else") << "123456789012" << false;
-        QTest::newRow("nothing typed") << "" << false;
+        QTest::newRow("cancelled") << "" << false;
     }
     void passwordRevealsTheSecondPage()
     {
@@ -302,6 +304,7 @@ private slots:
         QCOMPARE(messages.shown.last().text, QString("2 adaton végrehajtva!"));
         QVERIFY(!QFileInfo::exists(dir.File("Data/Tetel/Arhiv/BOLT01-24-00001.mgr")));
         QCOMPARE(QDir(GetArchivDataDir()).entryList({"*.zip"}, QDir::Files).size(), 1);
+        messages.confirmAnswers = {true};
         QTest::mouseClick(form.btnZipArchivData, Qt::LeftButton);  // nothing left to zip
         QCOMPARE(messages.shown.last().text, QString("0 adaton végrehajtva!"));
     }
