@@ -13,8 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -40,27 +40,39 @@ bool SameOrder(const TDataSet& a, const TDataSet& b)
 }
 
 // Copies the order's document into the archive folder and deletes the original once the copy
-// is complete on disk. True when there is nothing left to move; false when the copy could not
-// be made (the original then stays where it was).
+// is complete. The copy is written as <number>.mgr.tmp beside its place and renamed over it, so
+// the archive folder never holds half a document under its real name. (No flush to the disk per
+// document: the tables are not flushed either, and a flush per order made a start-up pass of a
+// few hundred orders take seconds.) True when there is nothing left to move; false when the copy
+// could not be made (the original then stays where it was).
 bool MoveDocumentToArchive(const QString& number)
 {
+    const QString target = FindFileCI(ArchivedOrderDocumentPath(number));  // replaced in whatever letter case
+    const QString temp = ArchivedOrderDocumentPath(number) + QStringLiteral(".tmp");
     const QString source = FindFileCI(OrderDocumentPath(number));
-    if (!QFileInfo(source).isFile()) return true;  // no document (or moved by an interrupted pass)
+    if (!QFileInfo(source).isFile()) {
+        QFile::remove(temp);  // left by a pass that was stopped after the move
+        return true;          // no document, or moved by an interrupted pass
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = in.readAll();
     if (bytes.size() != in.size()) return false;
     in.close();
     QDir().mkpath(GetTetelArhivDir());
-    // An archived copy already there (in whatever letter case) is replaced.
-    const QString target = FindFileCI(ArchivedOrderDocumentPath(number));
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.close();
+            QFile::remove(temp);
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
         return false;
     }
-    if (!out.commit()) return false;
     if (QFileInfo(target).size() != bytes.size()) return false;
     return QFile::remove(source);
 }

@@ -49,7 +49,7 @@ def make_table(path, rows):
     t = dbf.Table(path, FIELDS, codepage="cp1250", dbf_type="db3")
     t.open(mode=dbf.READ_WRITE)
     for r in rows:
-        t.append(r)
+        t.append({k.lower(): v for k, v in r.items() if v is not None})
     t.close()
 
 
