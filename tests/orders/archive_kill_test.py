@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The archive pass killed at random moments never loses an order.
+"""The archive pass killed at random moments never loses an order; kelobolt-admin archive.
 
 A program folder with sent and new orders (tables written by python3-dbf, documents beside
 them) is archived by `kelobolt-admin archive DIR`; the process is killed with SIGKILL at a
@@ -11,6 +11,7 @@ unchanged, megfej.dbf holds no deleted rows, and both tables read with python3-d
 KB_ARCHIVE_KILL_ROUNDS sets the number of rounds (default 50).
 """
 import datetime
+import json
 import os
 import random
 import shutil
@@ -19,6 +20,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zipfile
 
 import dbf
 import dbfread
@@ -164,6 +166,40 @@ class ArchiveKillTest(unittest.TestCase):
             else:
                 self.assertEqual(self.doc_at(folder, "Tetel", n), content, label + " " + n)
                 self.assertIsNone(self.doc_at(folder, "Tetel/Arhiv", n), label + " " + n)
+
+    def test_admin_prints_the_counts_and_zips(self):
+        folder = os.path.join(self.tmp, "admin")
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(self.template, folder)
+        p = run_admin(folder)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        moved = len(self.expect_archived) - 40
+        self.assertEqual(json.loads(p.stdout), {"moved": moved, "megfej": len(self.expect_kept),
+                                                "arhivmegfej": len(self.expect_archived)})
+        archived_docs = sorted(n for n in self.docs if n in self.expect_archived)
+        with open(os.path.join(folder, "Data", "arhivmegfej.dbf"), "rb") as f:
+            table = f.read()
+
+        p = subprocess.run([ADMIN, "archive", folder, "--zip"], capture_output=True, text=True, timeout=RUN_LIMIT)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        out = json.loads(p.stdout)
+        self.assertEqual(out["moved"], 0)
+        self.assertEqual(out["zipped"], len(archived_docs))
+        self.assertEqual(out["arhivmegfej"], -1)  # zipped away with the documents
+        self.assertRegex(out["zip"], r"^\d{8}_\d{4}_\d{5}\.zip$")
+        with zipfile.ZipFile(os.path.join(folder, "ArchivData", out["zip"])) as z:
+            self.assertIsNone(z.testzip())
+            self.assertEqual(sorted(z.namelist()), sorted([n + ".mgr" for n in archived_docs] + ["arhivmegfej.dbf"]))
+            self.assertEqual(z.read("arhivmegfej.dbf"), table)
+            for n in archived_docs:
+                self.assertEqual(z.read(n + ".mgr"), self.docs[n])
+            self.assertTrue(all(i.compress_type == zipfile.ZIP_DEFLATED for i in z.infolist()))
+        self.assertEqual(os.listdir(os.path.join(folder, "Data", "Tetel", "Arhiv")), [])
+
+        for bad in ([], ["--zip"], [folder, "--mystery"], [os.path.join(self.tmp, "no such folder")]):
+            p = subprocess.run([ADMIN, "archive"] + bad, capture_output=True, text=True, timeout=RUN_LIMIT)
+            self.assertEqual(p.returncode, 1, bad)
+            self.assertTrue(p.stderr.strip(), bad)
 
     def test_kills_at_random_moments(self):
         rnd = random.Random(int(os.environ.get("KB_ARCHIVE_KILL_SEED", str(int(time.time())))))
