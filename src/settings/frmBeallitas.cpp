@@ -76,6 +76,15 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name)
     return e;
 }
 
+// A row holding one control at its natural width, on the left.
+void AddLeftRow(QFormLayout* form, QWidget* control)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(control);
+    row->addStretch(1);
+    form->addRow(row);
+}
+
 // An index outside the list (such as -1) selects nothing.
 void SelectIndex(QComboBox* box, int index)
 {
@@ -135,7 +144,7 @@ TFormBeallitas::TFormBeallitas(QWidget* parent)
     btnZipArchivData = ActionButton(tsAlapadatok, "btnZipArchivData", actZipArchiv);
     {
         auto* form = new QFormLayout;
-        form->addRow(cbSyncData);
+        AddLeftRow(form, cbSyncData);
         form->addRow(QStringLiteral("Megrendelés listánál alapért állapot:"), cbDefState);
         form->addRow(QStringLiteral("Kép szélessége:"), edtKepWidth);
         form->addRow(QStringLiteral("Cikklistánál használandó terméktípus kódja:"), cbTermekTipus);
@@ -170,21 +179,21 @@ TFormBeallitas::TFormBeallitas(QWidget* parent)
         form->addRow(QStringLiteral("Rendelő egyedi azonosítója:"), edtRendeloID);
         form->addRow(QStringLiteral("Alapértelmezett ügynökkód:"), edtUgynokKod);
         form->addRow(QStringLiteral("Alapértelmezett boltkód:"), edtBoltKod);
-        form->addRow(cbUseUgynokkod);
-        form->addRow(cbUseUgyfelKod);
-        form->addRow(cbKotelezoUgyfelkod);
+        AddLeftRow(form, cbUseUgynokkod);
+        AddLeftRow(form, cbUseUgyfelKod);
+        AddLeftRow(form, cbKotelezoUgyfelkod);
         form->addRow(QStringLiteral("Nem egész karton esetén:"), cbCheckKarton);
         form->addRow(QStringLiteral("Készlethiány esetén:"), cbCheckKeszlet);
-        form->addRow(cbUseMinRend);
+        AddLeftRow(form, cbUseMinRend);
         auto* arhiv = new QHBoxLayout;
         arhiv->addWidget(edtArhivNap);
         auto* lblArhivNap = new QLabel(QStringLiteral("nappal korábbi elküldött megrendelések arhiválása"), tsEgyeb);
         lblArhivNap->setObjectName(QStringLiteral("lblArhivNap"));
         arhiv->addWidget(lblArhivNap, 1);
         form->addRow(arhiv);
-        form->addRow(btnFTP);
-        form->addRow(cbSyncProgram);
-        form->addRow(cbUseKartonAr);
+        AddLeftRow(form, btnFTP);
+        AddLeftRow(form, cbSyncProgram);
+        AddLeftRow(form, cbUseKartonAr);
         auto* page = new QVBoxLayout(tsEgyeb);
         page->addLayout(form);
         page->addStretch(1);
