@@ -39,17 +39,42 @@ bool SameOrder(const TDataSet& a, const TDataSet& b)
     return true;
 }
 
+// The plain files of the two document folders by lower-case name, listed once per pass: a
+// case-folding lookup per order would read the whole folder for every order moved.
+struct TDocumentFolders {
+    QHash<QString, QString> current;   // Data/Tetel
+    QHash<QString, QString> archived;  // Data/Tetel/Arhiv
+
+    static QHash<QString, QString> List(const QString& folder)
+    {
+        QHash<QString, QString> out;
+        const QDir dir(FindFileCI(folder));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out.insert(name.toLower(), dir.filePath(name));
+        return out;
+    }
+    TDocumentFolders() : current(List(GetTetelDir())), archived(List(GetTetelArhivDir())) {}
+
+    // The file as it exists (exact spelling first, then in any letter case), else exact.
+    static QString Find(const QHash<QString, QString>& files, const QString& exact)
+    {
+        if (QFileInfo::exists(exact)) return exact;
+        return files.value(QFileInfo(exact).fileName().toLower(), exact);
+    }
+};
+
 // Copies the order's document into the archive folder and deletes the original once the copy
 // is complete. The copy is written as <number>.mgr.tmp beside its place and renamed over it, so
 // the archive folder never holds half a document under its real name. (No flush to the disk per
 // document: the tables are not flushed either, and a flush per order made a start-up pass of a
 // few hundred orders take seconds.) True when there is nothing left to move; false when the copy
 // could not be made (the original then stays where it was).
-bool MoveDocumentToArchive(const QString& number)
+bool MoveDocumentToArchive(const QString& number, TDocumentFolders& folders)
 {
-    const QString target = FindFileCI(ArchivedOrderDocumentPath(number));  // replaced in whatever letter case
+    const QString key = QFileInfo(OrderDocumentPath(number)).fileName().toLower();
+    const QString target = TDocumentFolders::Find(folders.archived, ArchivedOrderDocumentPath(number));
     const QString temp = ArchivedOrderDocumentPath(number) + QStringLiteral(".tmp");
-    const QString source = FindFileCI(OrderDocumentPath(number));
+    const QString source = TDocumentFolders::Find(folders.current, OrderDocumentPath(number));
     if (!QFileInfo(source).isFile()) {
         QFile::remove(temp);  // left by a pass that was stopped after the move
         return true;          // no document, or moved by an interrupted pass
@@ -73,8 +98,11 @@ bool MoveDocumentToArchive(const QString& number)
         QFile::remove(temp);
         return false;
     }
+    folders.archived.insert(key, target);
     if (QFileInfo(target).size() != bytes.size()) return false;
-    return QFile::remove(source);
+    if (!QFile::remove(source)) return false;
+    folders.current.remove(key);
+    return true;
 }
 
 // The first archive row of each order number, by view position.
@@ -93,6 +121,7 @@ void MoveOldRows(TDbf& megfej, TDbf& arhiv, const QDate& cutoff, int& moved)
 {
     TDisableControls quiet(&megfej);
     QHash<QString, int> archived = IndexByNumber(arhiv);
+    TDocumentFolders folders;
     const int stateField = megfej.FieldIndex(QStringLiteral("STATE"));
     const int keltField = megfej.FieldIndex(QStringLiteral("KELT"));
     const int arhivState = arhiv.FieldIndex(QStringLiteral("STATE"));
@@ -121,7 +150,7 @@ void MoveOldRows(TDbf& megfej, TDbf& arhiv, const QDate& cutoff, int& moved)
         CopyMatchingFields(megfej, arhiv);
         arhiv.Post();
         if (copy < 0) archived.insert(number, arhiv.RecNo());
-        if (!MoveDocumentToArchive(number))
+        if (!MoveDocumentToArchive(number, folders))
             LogQuietly(QStringLiteral("Archiválás: a(z) %1 dokumentuma nem másolható, a helyén marad.").arg(number));
         megfej.Delete();  // the next row takes position r
         ++moved;

@@ -178,6 +178,17 @@ TEST_F(TArchiveFixture, MissingDocumentStillMovesTheRow)
     EXPECT_FALSE(QFileInfo::exists(ArchivedOrderDocumentPath("BOLT01-24-00001")));
 }
 
+TEST_F(TArchiveFixture, DocumentsInAnotherLetterCaseAreFound)
+{
+    AppendRows(MegfejFileName(), {{"BOLT01-24-00001", QDate(2024, 1, 2), 1, 1}});
+    dir.Write("Data/Tetel/bolt01-24-00001.MGR", Document("BOLT01-24-00001"));
+    dir.Write("Data/Tetel/Arhiv/Bolt01-24-00001.mgr", "régi");  // replaced, not kept beside
+    EXPECT_EQ(ArchiveOldOrders(data, QDate(2024, 6, 1)), 1);
+    EXPECT_EQ(QDir(GetTetelDir()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(QDir(GetTetelArhivDir()).entryList(QDir::Files), QStringList{"Bolt01-24-00001.mgr"});
+    EXPECT_EQ(dir.Read("Data/Tetel/Arhiv/Bolt01-24-00001.mgr"), Document("BOLT01-24-00001"));
+}
+
 TEST_F(TArchiveFixture, ReloadsTheInMemoryTablesOnlyWhenSomethingMoved)
 {
     AppendRows(MegfejFileName(), {{"BOLT01-24-00001", QDate(2024, 1, 2), 1, 1}, {"BOLT01-24-00002", QDate(2024, 3, 2), 1, 2}});
