@@ -129,10 +129,12 @@ void MoveOldRows(TDbf& megfej, TDbf& arhiv, const QDate& cutoff, int& moved)
     while (megfej.SetRecNo(r)) {
         const QString number = Number(megfej);
         const QDate kelt = megfej.Value(keltField).toDate();
-        const bool old = megfej.AsInteger(stateField) == 1 && kelt.isValid() && kelt < cutoff;
+        const bool sent = megfej.AsInteger(stateField) == 1;
+        const bool old = sent && kelt.isValid() && kelt < cutoff;
         // A copy in the archive means an earlier pass was stopped before it deleted this row:
-        // that move is finished now, so the order does not stay in both tables.
-        int copy = archived.value(number, -1);
+        // that move is finished now (also when ArhivNap was raised meanwhile), so the order does
+        // not stay in both tables. An order that is not sent is never moved.
+        int copy = sent ? archived.value(number, -1) : -1;
         if (copy >= 0) {
             arhiv.SetRecNo(copy);
             if (!SameOrder(megfej, arhiv) || arhiv.AsInteger(arhivState) != 1) copy = -1;

@@ -248,14 +248,16 @@ TEST_F(TArchiveFixture, ATableHeldByAnotherProgramIsLeftForTheNextStart)
 // What a pass stopped between copying a row and deleting it leaves behind: the order in both
 // tables, its document perhaps in both folders. The next pass finishes the move, also when the
 // order would no longer be old enough (ArhivNap raised meanwhile); an unrelated order that only
-// shares the number is not touched.
+// shares the number is not touched, and an order that is not sent (STATE 0) is never moved.
 TEST_F(TArchiveFixture, NextPassFinishesAMoveThatWasCutShort)
 {
     const QVector<TOrderRow> rows = {{"BOLT01-24-00001", QDate(2024, 1, 2), 1, 1},
                                      {"BOLT01-24-00002", QDate(2024, 1, 3), 1, 2},
-                                     {"BOLT01-24-00003", QDate(2024, 3, 10), 1, 3}};
+                                     {"BOLT01-24-00003", QDate(2024, 3, 10), 1, 3},
+                                     {"BOLT01-24-00004", QDate(2024, 1, 4), 0, 4}};
     AppendRows(MegfejFileName(), rows);
-    AppendRows(ArhivMegfejFileName(), {rows[0], rows[1], {"BOLT01-24-00003", QDate(2023, 3, 10), 1, 3}});
+    AppendRows(ArhivMegfejFileName(), {rows[0], rows[1], {"BOLT01-24-00003", QDate(2023, 3, 10), 1, 3},
+                                       {"BOLT01-24-00004", QDate(2024, 1, 4), 1, 4}});
     WriteDocument("BOLT01-24-00001");
     dir.Write("Data/Tetel/Arhiv/BOLT01-24-00001.mgr", Document("BOLT01-24-00001"));
     dir.Write("Data/Tetel/Arhiv/BOLT01-24-00002.mgr", Document("BOLT01-24-00002"));
@@ -264,9 +266,9 @@ TEST_F(TArchiveFixture, NextPassFinishesAMoveThatWasCutShort)
 
     EXPECT_EQ(ArchiveOldOrders(data, QDate(2024, 3, 15)), 2);
 
-    EXPECT_EQ(Live(ReadWithDbfread(MegfejFileName())), QStringList{"BOLT01-24-00003"});
+    EXPECT_EQ(Live(ReadWithDbfread(MegfejFileName())), (QStringList{"BOLT01-24-00003", "BOLT01-24-00004"}));
     EXPECT_EQ(Live(ReadWithDbfread(ArhivMegfejFileName())),
-              (QStringList{"BOLT01-24-00001", "BOLT01-24-00002", "BOLT01-24-00003"}));
+              (QStringList{"BOLT01-24-00001", "BOLT01-24-00002", "BOLT01-24-00003", "BOLT01-24-00004"}));
     EXPECT_FALSE(QFileInfo::exists(OrderDocumentPath("BOLT01-24-00001")));
     EXPECT_EQ(dir.Read("Data/Tetel/Arhiv/BOLT01-24-00001.mgr"), Document("BOLT01-24-00001"));
     EXPECT_TRUE(QFileInfo::exists(OrderDocumentPath("BOLT01-24-00003")));
