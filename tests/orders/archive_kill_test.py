@@ -193,7 +193,8 @@ class ArchiveKillTest(unittest.TestCase):
             self.assertEqual(z.read("arhivmegfej.dbf"), table)
             for n in archived_docs:
                 self.assertEqual(z.read(n + ".mgr"), self.docs[n])
-            self.assertTrue(all(i.compress_type == zipfile.ZIP_DEFLATED for i in z.infolist()))
+            # Deflate at the maximum level: bits 1-2 of the flags say "maximum compression".
+            self.assertTrue(all(i.compress_type == zipfile.ZIP_DEFLATED and i.flag_bits & 6 == 2 for i in z.infolist()))
         self.assertEqual(os.listdir(os.path.join(folder, "Data", "Tetel", "Arhiv")), [])
 
         for bad in ([], ["--zip"], [folder, "--mystery"], [os.path.join(self.tmp, "no such folder")]):
