@@ -92,3 +92,30 @@ QStringList ZipMemberNames(const QString& zipFile)
     zip_discard(za);
     return out;
 }
+
+QMap<QString, qint64> ZipReadBackSizes(const QString& zipFile)
+{
+    QMap<QString, qint64> out;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) return out;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* rawName = zip_get_name(za, i, 0);
+        if (!rawName) continue;
+        const QString name = QString::fromLocal8Bit(rawName);
+        qint64 total = -1;
+        if (zip_file_t* zf = zip_fopen_index(za, i, 0)) {
+            char buf[65536];
+            zip_int64_t got;
+            total = 0;
+            while ((got = zip_fread(zf, buf, sizeof buf)) > 0) total += got;
+            // A checksum mismatch shows as a read error at the end of the member.
+            const bool readFailed = got < 0;
+            if (zip_fclose(zf) != 0 || readFailed) total = -1;
+        }
+        out.insert(name, total);
+    }
+    zip_discard(za);
+    return out;
+}

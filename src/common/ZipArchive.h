@@ -1,5 +1,6 @@
 #pragma once
 // Zip archives through libzip.
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -18,3 +19,8 @@ bool ZipAddFiles(const QString& zipFile, const QVector<QPair<QString, QString>>&
 
 // The member names of an archive, in archive order; empty when it cannot be opened.
 QStringList ZipMemberNames(const QString& zipFile);
+
+// Reads every member back whole (libzip checks each member's checksum while reading) and
+// answers its name with the number of bytes read; -1 for a member that cannot be read whole.
+// Empty when the archive cannot be opened. For checking an archive before its sources go.
+QMap<QString, qint64> ZipReadBackSizes(const QString& zipFile);

@@ -209,7 +209,7 @@ private slots:
         // Commands whose windows are not in this build are off, not pretending.
         QVERIFY(!form.btnCikklista->isEnabled());
         QVERIFY(!form.btnMegrendeles->isEnabled());
-        QVERIFY(!form.btnBeallitasok->isEnabled());
+        QVERIFY(form.btnBeallitasok->isEnabled());
     }
 
     void mainWindowCommands()

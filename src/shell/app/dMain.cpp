@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "FtpTransfer.h"
 #include "Paths.h"
+#include "UtilArhiv.h"
 #include "UtilDisplayFields.h"
 #include "WebLinks.h"
 #include "frmMain.h"
@@ -58,7 +59,7 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
         {QStringLiteral("master data"), [this] { LoadMasterData(); }},
-        // Archiving of old sent orders joins here when the order module is built.
+        {QStringLiteral("archive"), [this] { ArchiveOldOrders(*this); }},
         {QStringLiteral("grid layouts"), [] { LoadGridFormats(); }},
         {QStringLiteral("web links"), [] { WebLinkList() = ReadWebLinks(); }},
         {QStringLiteral("start"), [] { WriteDebugLog(QStringLiteral("start")); }},

@@ -9,6 +9,7 @@
 #include "ProgramVersion.h"
 #include "Upgrade.h"
 #include "WebLinks.h"
+#include "frmBeallitas.h"
 #include "frmDoc.h"
 #include "frmKeloNevjegy.h"
 
@@ -58,11 +59,10 @@ TFormMain::TFormMain(QWidget* parent)
     connect(actNevjegy, &QAction::triggered, this, &TFormMain::actNevjegyExecute);
     connect(actKilep, &QAction::triggered, this, &TFormMain::actKilepExecute);
 
-    // The product list, the order list and the settings dialog are not part of this build yet:
-    // their commands stay disabled rather than pretend to work.
+    // The product list and the order list are not part of this build yet: their commands stay
+    // disabled rather than pretend to work.
     actCikklista->setEnabled(false);
     actMegrend->setEnabled(false);
-    actBeallitasok->setEnabled(false);
 
     const int L = 16, R = 272, W = 250, H = 70, top0 = 8, step = 72;
     btnCikklista = MakeButton("btnCikklista", actCikklista, L, top0, W, QStyle::SP_FileDialogDetailedView);
@@ -155,7 +155,14 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
 
 void TFormMain::actCikklistaExecute() {}
 void TFormMain::actMegrendExecute() {}
-void TFormMain::actBeallitasokExecute() {}
+void TFormMain::actBeallitasokExecute()
+{
+    {
+        TFormBeallitas settings;
+        settings.ShowModal();
+    }
+    UpdateCaption(false);
+}
 
 void TFormMain::actSyncExecute()
 {

@@ -1,0 +1,263 @@
+#include "UtilArhiv.h"
+
+#include "DebugLog.h"
+#include "FileLookup.h"
+#include "MainIni.h"
+#include "Paths.h"
+#include "UtilMegfej.h"
+#include "UtilMegrend.h"
+#include "ZipArchive.h"
+#include "dMainData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+void LogQuietly(const QString& line)
+{
+    try {
+        WriteDebugLog(line);
+    } catch (const std::exception&) {
+    }
+}
+
+QString Number(const TDataSet& ds)
+{
+    return ds.FieldValue(QStringLiteral("BIZSORSZAM")).toString().trimmed();
+}
+
+// The columns that tell one order from another that happens to carry the same number.
+bool SameOrder(const TDataSet& a, const TDataSet& b)
+{
+    for (const char* name : {"EV", "SORSZAM", "KELT"})
+        if (a.FieldValue(QLatin1String(name)) != b.FieldValue(QLatin1String(name))) return false;
+    return true;
+}
+
+// The plain files of the two document folders by lower-case name, listed once per pass: a
+// case-folding lookup per order would read the whole folder for every order moved.
+struct TDocumentFolders {
+    QHash<QString, QString> current;   // Data/Tetel
+    QHash<QString, QString> archived;  // Data/Tetel/Arhiv
+
+    static QHash<QString, QString> List(const QString& folder)
+    {
+        QHash<QString, QString> out;
+        const QDir dir(FindFileCI(folder));
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            out.insert(name.toLower(), dir.filePath(name));
+        return out;
+    }
+    TDocumentFolders() : current(List(GetTetelDir())), archived(List(GetTetelArhivDir())) {}
+
+    // The file as it exists (exact spelling first, then in any letter case), else exact.
+    static QString Find(const QHash<QString, QString>& files, const QString& exact)
+    {
+        if (QFileInfo::exists(exact)) return exact;
+        return files.value(QFileInfo(exact).fileName().toLower(), exact);
+    }
+};
+
+// Copies the order's document into the archive folder and deletes the original once the copy
+// is complete. The copy is written as <number>.mgr.tmp beside its place and renamed over it, so
+// the archive folder never holds half a document under its real name. (No flush to the disk per
+// document: the tables are not flushed either, and a flush per order made a start-up pass of a
+// few hundred orders take seconds.) True when there is nothing left to move; false when the copy
+// could not be made (the original then stays where it was).
+bool MoveDocumentToArchive(const QString& number, TDocumentFolders& folders)
+{
+    const QString key = QFileInfo(OrderDocumentPath(number)).fileName().toLower();
+    const QString target = TDocumentFolders::Find(folders.archived, ArchivedOrderDocumentPath(number));
+    const QString temp = ArchivedOrderDocumentPath(number) + QStringLiteral(".tmp");
+    const QString source = TDocumentFolders::Find(folders.current, OrderDocumentPath(number));
+    if (!QFileInfo(source).isFile()) {
+        QFile::remove(temp);  // left by a pass that was stopped after the move
+        return true;          // no document, or moved by an interrupted pass
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = in.readAll();
+    if (bytes.size() != in.size()) return false;
+    in.close();
+    QDir().mkpath(GetTetelArhivDir());
+    {
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.close();
+            QFile::remove(temp);
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return false;
+    }
+    folders.archived.insert(key, target);
+    if (QFileInfo(target).size() != bytes.size()) return false;
+    if (!QFile::remove(source)) return false;
+    folders.current.remove(key);
+    return true;
+}
+
+// The first archive row of each order number, by view position.
+QHash<QString, int> IndexByNumber(TDataSet& ds)
+{
+    QHash<QString, int> index;
+    for (int r = 0; r < ds.RecordCount(); ++r) {
+        const QString n = ds.ValueAt(r, ds.FieldIndex(QStringLiteral("BIZSORSZAM"))).toString().trimmed();
+        if (!index.contains(n)) index.insert(n, r);
+    }
+    return index;
+}
+
+// Counts into moved as it goes, so a failure part-way still tells how many rows left.
+void MoveOldRows(TDbf& megfej, TDbf& arhiv, const QDate& cutoff, int& moved)
+{
+    TDisableControls quiet(&megfej);
+    QHash<QString, int> archived = IndexByNumber(arhiv);
+    TDocumentFolders folders;
+    const int stateField = megfej.FieldIndex(QStringLiteral("STATE"));
+    const int keltField = megfej.FieldIndex(QStringLiteral("KELT"));
+    const int arhivState = arhiv.FieldIndex(QStringLiteral("STATE"));
+    int r = 0;
+    while (megfej.SetRecNo(r)) {
+        const QString number = Number(megfej);
+        const QDate kelt = megfej.Value(keltField).toDate();
+        const bool sent = megfej.AsInteger(stateField) == 1;
+        const bool old = sent && kelt.isValid() && kelt < cutoff;
+        // A copy in the archive means an earlier pass was stopped before it deleted this row:
+        // that move is finished now (also when ArhivNap was raised meanwhile), so the order does
+        // not stay in both tables. An order that is not sent is never moved.
+        int copy = sent ? archived.value(number, -1) : -1;
+        if (copy >= 0) {
+            arhiv.SetRecNo(copy);
+            if (!SameOrder(megfej, arhiv) || arhiv.AsInteger(arhivState) != 1) copy = -1;
+        }
+        if (!old && copy < 0) {
+            ++r;
+            continue;
+        }
+        if (copy >= 0) {
+            arhiv.SetRecNo(copy);
+            arhiv.Edit();
+        } else {
+            arhiv.Append();
+        }
+        CopyMatchingFields(megfej, arhiv);
+        arhiv.Post();
+        if (copy < 0) archived.insert(number, arhiv.RecNo());
+        if (!MoveDocumentToArchive(number, folders))
+            LogQuietly(QStringLiteral("Archiválás: a(z) %1 dokumentuma nem másolható, a helyén marad.").arg(number));
+        megfej.Delete();  // the next row takes position r
+        ++moved;
+    }
+    megfej.First();
+}
+
+QString ZipNameAt(const QDateTime& t)
+{
+    return GetArchivDataDir() + t.toString(QStringLiteral("yyyyMMdd_hhmm_sszzz")) + QStringLiteral(".zip");
+}
+}  // namespace
+
+int ArchiveOldOrders(TMainData& data, const QDate& today, QString* skipped)
+{
+    TMainIni ini;
+    ReadMainIni(ini);
+    const QDate cutoff = today.addDays(-qint64(ini.ArhivNap));
+    const QString megfejFile = FindFileCI(MegfejFileName());
+    const QString arhivFile = FindFileCI(ArhivMegfejFileName());
+    auto skip = [skipped](const QString& why) {
+        if (skipped) *skipped = why;
+        return 0;
+    };
+    if (!QFileInfo(megfejFile).isFile()) return skip(QStringLiteral("Nincs megfej.dbf."));
+    if (!QFileInfo(arhivFile).isFile()) return skip(QStringLiteral("Nincs arhivmegfej.dbf."));
+
+    TDbf& megfej = data.dbfTemp;
+    TDbf& arhiv = data.dbfTemp2;
+    megfej.Close();
+    arhiv.Close();
+    int moved = 0;
+    std::exception_ptr failure;
+    if (!megfej.Open(megfejFile, 1250, TDbfOpenMode::Exclusive)) {
+        skip(megfej.LastError());
+    } else if (!OpenDBF(arhiv, arhivFile, 1250)) {
+        skip(arhiv.LastError());
+    } else {
+        try {
+            MoveOldRows(megfej, arhiv, cutoff, moved);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Also after a failure: the deleted rows leave megfej.dbf for good, the tables are closed.
+    if (megfej.Active()) {
+        try {
+            if (megfej.PhysicalRecordCount() != megfej.RecordCount()) megfej.Pack();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    megfej.Close();
+    arhiv.Close();
+    if (moved > 0) data.LoadOrderHeaders();
+    if (failure) std::rethrow_exception(failure);
+    return moved;
+}
+
+QString ArchiveZipFileName(const QDateTime& now)
+{
+    QDateTime t = now;
+    for (int i = 0; i < 100000 && QFileInfo::exists(ZipNameAt(t)); ++i) t = t.addMSecs(1);
+    return ZipNameAt(t);
+}
+
+int ZipArchivedOrders(const QDateTime& now, QString* zipFile, bool zipAvailable)
+{
+    try {
+        const QString zipName = ArchiveZipFileName(now);
+        QDir docs(GetTetelArhivDir());
+        const QFileInfoList found =
+            docs.entryInfoList({QStringLiteral("*.mgr")}, QDir::Files, QDir::Name);
+        if (found.isEmpty() || !zipAvailable) return 0;
+
+        QVector<QPair<QString, QString>> members;
+        QHash<QString, qint64> sizes;
+        for (const QFileInfo& f : found) {
+            members.append({f.absoluteFilePath(), f.fileName()});
+            sizes.insert(f.fileName(), f.size());
+        }
+        const QFileInfo table(FindFileCI(ArhivMegfejFileName()));
+        if (table.isFile()) {
+            members.append({table.absoluteFilePath(), table.fileName()});
+            sizes.insert(table.fileName(), table.size());
+        }
+        QDir().mkpath(GetArchivDataDir());
+        if (!ZipAddFiles(zipName, members)) return 0;
+
+        // Nothing goes before the zip is known to hold every file whole.
+        const QMap<QString, qint64> readBack = ZipReadBackSizes(zipName);
+        bool complete = readBack.size() == members.size();
+        for (auto it = sizes.cbegin(); complete && it != sizes.cend(); ++it)
+            complete = readBack.value(it.key(), -1) == it.value();
+        if (!complete) {
+            LogQuietly(QStringLiteral("Archív adatok tömörítése: a(z) %1 hiányos, semmi sem törlődött.").arg(zipName));
+            QFile::remove(zipName);
+            return 0;
+        }
+        if (zipFile) *zipFile = zipName;
+        if (table.isFile()) QFile::remove(table.absoluteFilePath());
+        for (const QFileInfo& f : found) QFile::remove(f.absoluteFilePath());
+        return int(found.size());
+    } catch (const std::exception& e) {
+        LogQuietly(QStringLiteral("Archív adatok tömörítése: %1").arg(QString::fromStdString(e.what())));
+        return 0;
+    }
+}
