@@ -441,7 +441,7 @@ bool TConsoleSync::DownloadFile(const THashFile& entry)
     if (!temp.isOpen()) return false;
 
     qint64 received = 0;
-    bool ok = FFtp->Download(entry.FtpDir, entry.FtpName, &temp, &received);
+    bool ok = FFtp->Download(entry.FtpDir, entry.FtpName, &temp, &received, entry.Size);
     ok = ok && received == entry.Size && temp.flush();
     if (ok && entry.DateTime.isValid()) temp.setFileTime(PackedFileTime(entry.DateTime), QFileDevice::FileModificationTime);
     temp.close();

@@ -6,12 +6,20 @@
 #include <curl/curl.h>
 
 struct TFtpCallbacks {
+    struct TSink {
+        QIODevice* out;
+        qint64* received;
+        qint64 limit;  // < 0: none
+    };
     static size_t ToDevice(char* data, size_t size, size_t count, void* user)
     {
-        auto* sink = static_cast<std::pair<QIODevice*, qint64*>*>(user);
+        auto* sink = static_cast<TSink*>(user);
         const qint64 n = qint64(size * count);
-        if (sink->first->write(data, n) != n) return 0;  // a write error aborts the transfer
-        *sink->second += n;
+        // More than the server announced: stop at once rather than fill the disk. Answering
+        // short aborts the transfer.
+        if (sink->limit >= 0 && *sink->received + n > sink->limit) return 0;
+        if (sink->out->write(data, n) != n) return 0;  // a write error aborts the transfer
+        *sink->received += n;
         return size_t(n);
     }
     static size_t ToBuffer(char* data, size_t size, size_t count, void* user)
@@ -222,13 +230,13 @@ bool TFtpClient::List(const QString& absDir, QByteArray* text, bool* mlsd)
     return Perform(FolderUrl(absDir));
 }
 
-bool TFtpClient::Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received)
+bool TFtpClient::Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received, qint64 maxBytes)
 {
     *received = 0;
     if (!FCurl) return false;
     ApplyCommonOptions();
     CURL* c = static_cast<CURL*>(FCurl);
-    std::pair<QIODevice*, qint64*> sink(out, received);
+    TFtpCallbacks::TSink sink{out, received, maxBytes};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TFtpCallbacks::ToDevice);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     QByteArray url = FolderUrl(absDir);

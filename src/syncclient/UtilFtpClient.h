@@ -34,8 +34,10 @@ public:
 
     // The detailed listing of the folder absDir (MLSD when offered, else LIST).
     bool List(const QString& absDir, QByteArray* text, bool* mlsd);
-    // Fetches absDir/rawName into out; *received counts the bytes written there.
-    bool Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received);
+    // Fetches absDir/rawName into out; *received counts the bytes written there. With maxBytes
+    // >= 0 the transfer is cut off, and fails, as soon as more than maxBytes arrive; out then
+    // holds at most maxBytes.
+    bool Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received, qint64 maxBytes = -1);
 
     // The FTP commands sent since the last reset (for measurements).
     int CommandCount() const { return FCommands; }

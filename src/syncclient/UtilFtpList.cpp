@@ -171,6 +171,26 @@ const TLayout kLayouts[] = {
     {"dos", {TField::DosDate, TField::DosTime, TField::DosSize}},
 };
 
+// A listed wall-clock time as a local date-time. A time inside the local spring-forward gap
+// ("Mar 29 02:30" from a server that lists in UTC, read in Budapest) exists nowhere on the local
+// clock; it is taken as the first valid time after the gap, so the file stays readable.
+QDateTime LocalDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime dt(date, time);
+    if (dt.isValid()) return dt;
+    QDate d = date;
+    int minute = time.hour() * 60 + time.minute();
+    for (int step = 0; step < 2 * 24 * 60; ++step) {  // no zone skips more than a day
+        if (++minute == 24 * 60) {
+            minute = 0;
+            d = d.addDays(1);
+        }
+        dt = QDateTime(d, QTime(minute / 60, minute % 60));
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime();
+}
+
 bool BuildDateTime(TParsed& p, const QDateTime& now, QDateTime* out)
 {
     int year = p.year;
@@ -181,7 +201,7 @@ bool BuildDateTime(TParsed& p, const QDateTime& now, QDateTime* out)
     }
     const QDate d(year, p.month, p.day);
     if (!d.isValid()) return false;
-    *out = QDateTime(d, QTime(p.hour, p.minute));
+    *out = LocalDateTime(d, QTime(p.hour, p.minute));
     return out->isValid();
 }
 

@@ -102,6 +102,18 @@ void WriteFileAt(const QString& path, const QByteArray& bytes, const QDateTime& 
     if (mtime.isValid()) f.setFileTime(mtime, QFileDevice::FileModificationTime);
 }
 
+TScopedTimeZone::TScopedTimeZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+TScopedTimeZone::~TScopedTimeZone()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+}
+
 QByteArray ReadWholeFile(const QString& path)
 {
     QFile f(path);

@@ -36,5 +36,16 @@ QByteArray ReadWholeFile(const QString& path);
 QDateTime FileMTime(const QString& path);
 // A stored password for the sync client's settings (the sync key).
 QString SyncPassword(const QString& plain);
+// Local time follows this zone (TZ) while the object lives; UTC again afterwards.
+class TScopedTimeZone {
+public:
+    explicit TScopedTimeZone(const char* zone);
+    ~TScopedTimeZone();
+    TScopedTimeZone(const TScopedTimeZone&) = delete;
+    TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+};
+// The zones time-dependent tests run in: UTC and Hungary's, which springs forward at 02:00.
+inline const char* const kTestTimeZones[] = {"UTC", "Europe/Budapest"};
+
 // Every file below root (relative path -> content), for checking that nothing changed.
 QMap<QString, QByteArray> SnapshotTree(const QString& root);

@@ -11,7 +11,8 @@
                               "files": {"name": {"data": "text", "size": N,
                                                  "cut": N, "reply": "226 ..."}}}}}
       "data" or "size" (bytes of "x") give a file's content; "cut" sends only that many bytes
-      and closes the data connection, then answers "reply" (default 426). Every command
+      and closes the data connection, then answers "reply" (default 426). "stream": N sends N
+      bytes of "x" whatever the listing says, until the client hangs up, and logs "SENT n". Every command
       received is appended to COMMANDLOG, one line each.
 
 Both bind 127.0.0.1 on a free port, write it to PORTFILE and run until SIGTERM.
@@ -88,7 +89,20 @@ class FakeHandler(socketserver.StreamRequestHandler):
         except OSError:
             self.reply("425 Cannot open data connection.")
             return
-        if cut is not None:
+        if isinstance(payload, int):
+            # A stream of that many bytes, sent until the client closes the data connection;
+            # how much got out is logged as "SENT n".
+            sent = 0
+            chunk = b"x" * 65536
+            try:
+                while sent < payload:
+                    n = min(len(chunk), payload - sent)
+                    conn.sendall(chunk[:n])
+                    sent += n
+            except OSError:
+                pass
+            self.log(b"SENT %d" % sent)
+        elif cut is not None:
             conn.sendall(payload[:cut])
         else:
             conn.sendall(payload)
@@ -179,7 +193,9 @@ class FakeHandler(socketserver.StreamRequestHandler):
                 if spec is None:
                     self.reply("550 No such file.")
                     continue
-                if "data" in spec:
+                if "stream" in spec:
+                    payload = spec["stream"]
+                elif "data" in spec:
                     payload = spec["data"].encode("utf-8")
                 else:
                     payload = b"x" * spec.get("size", 0)
