@@ -278,8 +278,14 @@ bool TConsoleSync::ListRemote(const QString& absDir, TListHashFile* files, bool*
     QByteArray text;
     bool mlsd = false;
     if (!FFtp->List(absDir, &text, &mlsd)) {
-        // The folder could not be entered: the server stays where the CDUP left it.
+        // The folder could not be entered: the server stays where the CDUP left it. Said in
+        // the log, or a misspelt or wrongly encoded folder would go unnoticed for ever.
         FRemoteDir = FRemoteDirBeforeCwd;
+        if (FFtp->Connected())
+            WriteSyncLog((FFtp->FolderRefused() ? QStringLiteral("A mappa nem nyitható meg: %1")
+                                                : QStringLiteral("A mappa listája nem olvasható: %1"))
+                             .arg(absDir),
+                         true);
         return false;
     }
     const TFtpListing listing = ParseFtpListing(text, mlsd);

@@ -72,10 +72,23 @@ QByteArray TFtpClient::FolderUrl(const QString& absDir) const
     const QStringList parts = absDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         if (i) url += '/';
-        url += QUrl::toPercentEncoding(parts[i]);
+        url += EncodeName(parts[i]).toPercentEncoding();
     }
     url += '/';
     return url;
+}
+
+QByteArray TFtpClient::EncodeName(const QString& name) const
+{
+    return FUtf8 ? name.toUtf8() : EncodeCodePage(name, 1250);
+}
+
+QString TFtpClient::DecodeName(const QByteArray& raw) const
+{
+    // A server that has not switched to UTF-8 yet (or never will) answers in its own code page.
+    const QString utf = QString::fromUtf8(raw);
+    if (utf.toUtf8() == raw) return utf;
+    return DecodeCodePage(raw, 1250);
 }
 
 void TFtpClient::ApplyCommonOptions()
@@ -109,11 +122,23 @@ void TFtpClient::ApplyCommonOptions()
     curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     FHeaders.clear();
     FErrorBuffer[0] = 0;
+    FFolderRefused = false;
+    if (FQuote) {
+        curl_slist_free_all(static_cast<curl_slist*>(FQuote));
+        FQuote = nullptr;
+    }
+    if (FUtf8 && FNeedUtf8On) {
+        // Before the request's CWD, on the connection it uses (a new one after a failure).
+        // Servers that are always in UTF-8 may refuse it: "*" lets that pass.
+        FQuote = curl_slist_append(nullptr, "*OPTS UTF8 ON");
+        curl_easy_setopt(c, CURLOPT_QUOTE, static_cast<curl_slist*>(FQuote));
+    }
 }
 
 void TFtpClient::Judge(int code)
 {
     FLastError = FErrorBuffer[0] ? QString::fromLocal8Bit(FErrorBuffer) : QString::fromLatin1(curl_easy_strerror(CURLcode(code)));
+    FFolderRefused = CURLcode(code) == CURLE_REMOTE_ACCESS_DENIED;  // CWD refused
     switch (CURLcode(code)) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -166,8 +191,10 @@ bool TFtpClient::Perform(const QByteArray& url)
     curl_multi_remove_handle(m, c);
     if (rc != CURLE_OK) {
         Judge(rc);
+        FNeedUtf8On = true;  // the next request may run on a new connection
         return false;
     }
+    FNeedUtf8On = false;
     return true;
 }
 
@@ -181,6 +208,7 @@ bool TFtpClient::Connect(QString* error)
         return false;
     }
     FConnected = true;
+    FUtf8 = false;
     ApplyCommonOptions();
     CURL* c = static_cast<CURL*>(FCurl);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -197,13 +225,17 @@ bool TFtpClient::Connect(QString* error)
         return false;
     }
     char* entry = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = QString::fromUtf8(entry);
+    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = DecodeName(entry);
     else FLoginDir = QStringLiteral("/");
     FMlsd = false;
+    // Folder names go to the server in UTF-8 only when it says it takes them so; else in code
+    // page 1250, the settings' own.
     for (const QByteArray& line : FHeaders.split('\n')) {
         const QByteArray t = line.trimmed().toUpper();
         if (t.startsWith("MLST") || t.startsWith("MLSD")) FMlsd = true;
+        if (t == "UTF8") FUtf8 = true;
     }
+    FNeedUtf8On = FUtf8;
     return true;
 }
 
@@ -212,6 +244,8 @@ void TFtpClient::Disconnect()
     // The multi handle holds the connection; its cleanup sends QUIT on a live one.
     if (FCurl) curl_easy_cleanup(static_cast<CURL*>(FCurl));
     if (FMulti) curl_multi_cleanup(static_cast<CURLM*>(FMulti));
+    if (FQuote) curl_slist_free_all(static_cast<curl_slist*>(FQuote));
+    FQuote = nullptr;
     FCurl = nullptr;
     FMulti = nullptr;
     FConnected = false;

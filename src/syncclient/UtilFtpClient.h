@@ -31,6 +31,11 @@ public:
 
     QString LoginDir() const { return FLoginDir; }
     bool HasMlsd() const { return FMlsd; }
+    // Whether folder names go to the server in UTF-8 (it announced UTF8 in FEAT; "OPTS UTF8 ON"
+    // is sent before the first request on each connection) or in code page 1250.
+    bool Utf8() const { return FUtf8; }
+    // The last failed request failed because the server refused to enter its folder.
+    bool FolderRefused() const { return FFolderRefused; }
 
     // The detailed listing of the folder absDir (MLSD when offered, else LIST).
     bool List(const QString& absDir, QByteArray* text, bool* mlsd);
@@ -46,6 +51,8 @@ public:
 
 private:
     QByteArray FolderUrl(const QString& absDir) const;
+    QByteArray EncodeName(const QString& name) const;
+    QString DecodeName(const QByteArray& raw) const;
     bool Perform(const QByteArray& url);
     void ApplyCommonOptions();
     void Judge(int code);
@@ -59,6 +66,10 @@ private:
     int FStallTimeout = 60;
     bool FConnected = false;
     bool FMlsd = false;
+    bool FUtf8 = false;
+    bool FNeedUtf8On = false;
+    bool FFolderRefused = false;
+    void* FQuote = nullptr;  // the command list of the current request
     QString FLoginDir;
     QString FLastError;
     int FCommands = 0;

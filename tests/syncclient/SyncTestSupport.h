@@ -12,8 +12,10 @@
 
 class TTestFtpServer {
 public:
-    // pyftpdlib serving root read-only for each user (password "p"); mlsd off hides MLSD/MLST.
-    static std::unique_ptr<TTestFtpServer> StartPyftpd(const QString& root, const QStringList& users, bool mlsd = true);
+    // pyftpdlib serving root read-only for each user (password "p"); mlsd off hides MLSD/MLST;
+    // options as ftp_test_servers.py takes them ("--encoding=cp1250", "--no-utf8-feat", ...).
+    static std::unique_ptr<TTestFtpServer> StartPyftpd(const QString& root, const QStringList& users, bool mlsd = true,
+                                                       const QStringList& options = {});
     // The fake server playing this JSON script (see ftp_test_servers.py).
     static std::unique_ptr<TTestFtpServer> StartFake(const QByteArray& scriptJson);
     ~TTestFtpServer();  // SIGTERM, then waits

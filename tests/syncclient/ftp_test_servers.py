@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """FTP servers on loopback for the sync client's tests.
 
-  ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd]
+  ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd] [--encoding=ENC]
+                        [--no-utf8-feat] [--utf8-on-opts]
       Debian's pyftpdlib, read-only, every user of the comma-separated USERS with PASSWORD.
+      --encoding: the encoding of names on the control and listing connections (default
+      utf8; names on disk stay UTF-8); --no-utf8-feat: FEAT does not announce UTF8;
+      --utf8-on-opts: "OPTS UTF8 ON" switches the session to UTF-8.
   ftp_test_servers.py fake SCRIPT.json PORTFILE COMMANDLOG
       A small scripted server for what a real server does not do: listings with odd lines and
       hostile names, data connections that close in the middle of a file. SCRIPT.json:
@@ -33,9 +37,13 @@ def write_port(path, port):
     os.replace(tmp, path)
 
 
-def run_pyftpd(root, users, password, portfile, no_mlsd):
+def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False):
     import logging
+    import warnings
+    warnings.simplefilter("ignore", DeprecationWarning)  # asynchat, which pyftpdlib is built on
+    import asynchat
     from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
 
@@ -45,8 +53,48 @@ def run_pyftpd(root, users, password, portfile, no_mlsd):
     for user in users.split(","):
         auth.add_user(user, password, root, perm="elr")
 
+    def recode(lines, enc):
+        for line in lines:
+            yield line.decode("utf8", "surrogateescape").encode(enc, "replace")
+
+    class FS(AbstractedFS):
+        # Names on disk are UTF-8; on the wire they go in the session's encoding.
+        def format_list(self, *a, **k):
+            return recode(super().format_list(*a, **k), self.cmd_channel.wire_encoding)
+
+        def format_mlsx(self, *a, **k):
+            return recode(super().format_mlsx(*a, **k), self.cmd_channel.wire_encoding)
+
     class Handler(FTPHandler):
-        pass
+        abstracted_fs = FS
+        wire_encoding = encoding  # per session once OPTS UTF8 ON switches it
+
+        def decode(self, raw):
+            return raw.decode(self.wire_encoding, "replace")
+
+        def push(self, s):
+            asynchat.async_chat.push(self, s.encode(self.wire_encoding, "replace"))
+
+        def ftp_FEAT(self, line):
+            if utf8_feat:
+                return super().ftp_FEAT(line)
+            # pyftpdlib always announces UTF8: the same answer without it.
+            real_push = self.push
+            captured = []
+            self.push = captured.append
+            try:
+                super().ftp_FEAT(line)
+            finally:
+                del self.push
+            for text in captured:
+                real_push("".join(l + "\r\n" for l in text.split("\r\n") if l and l.strip() != "UTF8"))
+
+        def ftp_OPTS(self, line):
+            if utf8_on_opts and line.strip().upper() == "UTF8 ON":
+                self.wire_encoding = "utf8"
+                self.respond("200 UTF8 mode on.")
+                return
+            return super().ftp_OPTS(line)
 
     Handler.authorizer = auth
     if no_mlsd:
@@ -228,7 +276,10 @@ def run_fake(script_path, portfile, command_log):
 def main():
     mode = sys.argv[1]
     if mode == "pyftpd":
-        run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in sys.argv[6:])
+        opts = sys.argv[6:]
+        encoding = next((o.split("=", 1)[1] for o in opts if o.startswith("--encoding=")), "utf8")
+        run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in opts, encoding,
+                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts)
     elif mode == "fake":
         run_fake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
