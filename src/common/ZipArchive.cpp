@@ -92,3 +92,24 @@ QStringList ZipMemberNames(const QString& zipFile)
     zip_discard(za);
     return out;
 }
+
+bool ZipVerify(const QString& zipFile)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) return false;
+    bool ok = true;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n && ok; ++i) {
+        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!zf) { ok = false; break; }
+        char buf[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
+        }
+        if (got < 0) ok = false;
+        if (zip_fclose(zf) != 0) ok = false;  // a checksum mismatch shows here
+    }
+    zip_discard(za);
+    return ok;
+}

@@ -18,3 +18,7 @@ bool ZipAddFiles(const QString& zipFile, const QVector<QPair<QString, QString>>&
 
 // The member names of an archive, in archive order; empty when it cannot be opened.
 QStringList ZipMemberNames(const QString& zipFile);
+
+// Reads every member of the archive through, checking the archive's structure and each
+// member's checksum. False for a damaged or unreadable archive; nothing is written.
+bool ZipVerify(const QString& zipFile);

@@ -2,11 +2,13 @@
 """FTP servers on loopback for the sync client's tests.
 
   ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd] [--encoding=ENC]
-                        [--no-utf8-feat] [--utf8-on-opts]
-      Debian's pyftpdlib, read-only, every user of the comma-separated USERS with PASSWORD.
+                        [--no-utf8-feat] [--utf8-on-opts] [--write] [--upload-limit=N]
+      Debian's pyftpdlib, every user of the comma-separated USERS with PASSWORD, read-only
+      unless --write.
       --encoding: the encoding of names on the control and listing connections (default
       utf8; names on disk stay UTF-8); --no-utf8-feat: FEAT does not announce UTF8;
-      --utf8-on-opts: "OPTS UTF8 ON" switches the session to UTF-8.
+      --utf8-on-opts: "OPTS UTF8 ON" switches the session to UTF-8; --write: users may upload,
+      rename and delete; --upload-limit=N: uploads are read at N bytes a second.
   ftp_test_servers.py fake SCRIPT.json PORTFILE COMMANDLOG
       A small scripted server for what a real server does not do: listings with odd lines and
       hostile names, data connections that close in the middle of a file. SCRIPT.json:
@@ -37,7 +39,8 @@ def write_port(path, port):
     os.replace(tmp, path)
 
 
-def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False):
+def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False,
+               write=False, upload_limit=0):
     import logging
     import warnings
     warnings.simplefilter("ignore", DeprecationWarning)  # asynchat, which pyftpdlib is built on
@@ -51,7 +54,7 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
     logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
     auth = DummyAuthorizer()
     for user in users.split(","):
-        auth.add_user(user, password, root, perm="elr")
+        auth.add_user(user, password, root, perm="elradfmw" if write else "elr")
 
     def recode(lines, enc):
         for line in lines:
@@ -97,6 +100,13 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
             return super().ftp_OPTS(line)
 
     Handler.authorizer = auth
+    if upload_limit:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+
+        class Slow(ThrottledDTPHandler):
+            read_limit = upload_limit
+
+        Handler.dtp_handler = Slow
     if no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
     server = FTPServer(("127.0.0.1", 0), Handler)
@@ -278,8 +288,9 @@ def main():
     if mode == "pyftpd":
         opts = sys.argv[6:]
         encoding = next((o.split("=", 1)[1] for o in opts if o.startswith("--encoding=")), "utf8")
+        limit = next((int(o.split("=", 1)[1]) for o in opts if o.startswith("--upload-limit=")), 0)
         run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in opts, encoding,
-                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts)
+                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts, "--write" in opts, limit)
     elif mode == "fake":
         run_fake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

@@ -22,6 +22,11 @@ struct TFtpCallbacks {
         *sink->received += n;
         return size_t(n);
     }
+    static size_t FromDevice(char* data, size_t size, size_t count, void* user)
+    {
+        const qint64 n = static_cast<QIODevice*>(user)->read(data, qint64(size * count));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    }
     static size_t ToBuffer(char* data, size_t size, size_t count, void* user)
     {
         static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
@@ -276,4 +281,27 @@ bool TFtpClient::Download(const QString& absDir, const QByteArray& rawName, QIOD
     QByteArray url = FolderUrl(absDir);
     url += rawName.toPercentEncoding();
     return Perform(url);
+}
+
+bool TFtpClient::Upload(const QString& absDir, const QString& name, const QString& tempName, QIODevice* in)
+{
+    if (!FCurl) return false;
+    ApplyCommonOptions();
+    CURL* c = static_cast<CURL*>(FCurl);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &TFtpCallbacks::FromDevice);
+    curl_easy_setopt(c, CURLOPT_READDATA, in);
+    const qint64 size = in->size() - in->pos();
+    if (!in->isSequential()) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    // The rename runs only after the server has confirmed the upload (226).
+    const QByteArray from = "RNFR " + EncodeName(tempName), to = "RNTO " + EncodeName(name);
+    struct curl_slist* post = curl_slist_append(nullptr, from.constData());
+    post = curl_slist_append(post, to.constData());
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, post);
+    QByteArray url = FolderUrl(absDir);
+    url += EncodeName(tempName).toPercentEncoding();
+    const bool ok = Perform(url);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(post);
+    return ok;
 }

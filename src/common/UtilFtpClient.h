@@ -1,6 +1,6 @@
 #pragma once
-// The sync client's FTP access, over libcurl: one control connection per run, reused for every
-// listing and transfer. Folders are always addressed by absolute path; which folder counts as
+// FTP access over libcurl, for the sync client and the transfer tool: one control connection
+// per run, reused for every listing and transfer. Folders are always addressed by absolute path; which folder counts as
 // "current" is kept by the caller (see FtpChangeDir in UtilConsoleSync.h).
 //
 // Every call answers false on failure and leaves the client usable; Connected() turns false
@@ -43,6 +43,12 @@ public:
     // >= 0 the transfer is cut off, and fails, as soon as more than maxBytes arrive; out then
     // holds at most maxBytes.
     bool Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received, qint64 maxBytes = -1);
+
+    // Stores in's remaining bytes as absDir/name so that no reader ever sees a part of them
+    // under that name: they go to absDir/tempName first, which is renamed to name only after
+    // the server has confirmed the whole transfer. After a failure the final name is untouched
+    // (a part may stay under tempName; a later upload replaces it).
+    bool Upload(const QString& absDir, const QString& name, const QString& tempName, QIODevice* in);
 
     // The FTP commands sent since the last reset (for measurements).
     int CommandCount() const { return FCommands; }
