@@ -305,3 +305,17 @@ bool TFtpClient::Upload(const QString& absDir, const QString& name, const QStrin
     curl_slist_free_all(post);
     return ok;
 }
+
+QString CleanRemotePath(const QString& path)
+{
+    QStringList out;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!out.isEmpty()) out.removeLast();
+            continue;
+        }
+        out.append(part);
+    }
+    return QLatin1Char('/') + out.join(QLatin1Char('/'));
+}

@@ -84,3 +84,7 @@ private:
 
     friend struct TFtpCallbacks;
 };
+
+// A remote path made absolute and clean: no empty, "." or ".." parts (".." drops
+// the part before it; above the root it stays at the root). "a//b/../c" -> "/a/c".
+QString CleanRemotePath(const QString& path);

@@ -69,20 +69,6 @@ void CleanLeftoverTemps(const QString& folder)
         if (IsOurTemp(fi.fileName()) && fi.lastModified() < limit) QFile::remove(fi.absoluteFilePath());
 }
 
-QString CleanRemotePath(const QString& path)
-{
-    QStringList out;
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        if (part == QLatin1String("..")) {
-            if (!out.isEmpty()) out.removeLast();
-            continue;
-        }
-        out.append(part);
-    }
-    return QLatin1Char('/') + out.join(QLatin1Char('/'));
-}
-
 QString RemoteParent(const QString& path)
 {
     return CleanRemotePath(path + QLatin1String("/.."));

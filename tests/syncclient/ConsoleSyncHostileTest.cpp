@@ -47,6 +47,17 @@ bool Retrieved(const TTestFtpServer& s, const QByteArray& name)
     return false;
 }
 
+// The client logged in to the fake server as its script's user, passive.
+bool ConnectFake(TFtpClient& ftp, const TTestFtpServer& server)
+{
+    ftp.SetHost(QStringLiteral("127.0.0.1"));
+    ftp.SetPort(server.Port());
+    ftp.SetUser(QStringLiteral("u"));
+    ftp.SetPassword(QStringLiteral("p"));
+    ftp.SetPassive(true);
+    return ftp.Connect();
+}
+
 // The first command line beginning with prefix, waited for up to ten seconds (the fake server
 // logs some lines from its data thread, a moment after the client has moved on).
 QByteArray WaitForCommand(const TTestFtpServer& s, const QByteArray& prefix)
@@ -125,12 +136,7 @@ TEST_F(ConsoleSyncHostile, DownloadLargerThanListedIsStoppedAtTheListedSize)
 
     // What the client hands to its device never passes the cap.
     TFtpClient ftp;
-    ftp.SetHost(QStringLiteral("127.0.0.1"));
-    ftp.SetPort(server->Port());
-    ftp.SetUser(QStringLiteral("u"));
-    ftp.SetPassword(QStringLiteral("p"));
-    ftp.SetPassive(true);
-    ASSERT_TRUE(ftp.Connect());
+    ASSERT_TRUE(ConnectFake(ftp, *server));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     qint64 received = 0;
@@ -299,12 +305,7 @@ TEST_F(ConsoleSyncHostile, FailedLocalWriteFailsTheTransferAndTheClientGoesOn)
     QJsonObject files{{"big.dat", QJsonObject{{"size", 50000}}}, {"small.dat", QJsonObject{{"data", "ok"}}}};
     auto server = TTestFtpServer::StartFake(Script(QJsonArray{}, files));
     TFtpClient ftp;
-    ftp.SetHost(QStringLiteral("127.0.0.1"));
-    ftp.SetPort(server->Port());
-    ftp.SetUser(QStringLiteral("u"));
-    ftp.SetPassword(QStringLiteral("p"));
-    ftp.SetPassive(true);
-    ASSERT_TRUE(ftp.Connect());
+    ASSERT_TRUE(ConnectFake(ftp, *server));
     TFullDisk full;
     full.open(QIODevice::WriteOnly);
     qint64 received = 0;

@@ -25,20 +25,6 @@ namespace {
 const int kDbfOpenTries = 100;  // megfej.dbf busy (packed by the archiving): up to ten seconds
 const int kDbfOpenPauseMs = 100;
 
-QString CleanRemote(const QString& path)
-{
-    QStringList out;
-    for (const QString& part : QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        if (part == QLatin1String("..")) {
-            if (!out.isEmpty()) out.removeLast();
-            continue;
-        }
-        out.append(part);
-    }
-    return QLatin1Char('/') + out.join(QLatin1Char('/'));
-}
-
 bool ReplaceFile(const QString& from, const QString& to)
 {
     std::error_code ec;
@@ -93,7 +79,7 @@ private:
     QString RemoteAbs(const QString& text) const
     {
         const QString t = QString(text).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return t.startsWith(QLatin1Char('/')) ? CleanRemote(t) : CleanRemote(FFtp.LoginDir() + QLatin1Char('/') + t);
+        return t.startsWith(QLatin1Char('/')) ? CleanRemotePath(t) : CleanRemotePath(FFtp.LoginDir() + QLatin1Char('/') + t);
     }
 
     // The listing entry of a remote file (exact name first, then letter case ignored).
@@ -161,7 +147,7 @@ private:
     bool GetZipFile(const QString& remote, const QString& localDirText)
     {
         const QString abs = RemoteAbs(remote);
-        const QString dir = CleanRemote(abs + QStringLiteral("/.."));
+        const QString dir = CleanRemotePath(abs + QStringLiteral("/.."));
         const QString name = abs.mid(abs.lastIndexOf(QLatin1Char('/')) + 1);
         const QString folder = CommandLocalPath(localDirText);
         TFtpListEntry entry;
@@ -203,7 +189,7 @@ private:
     bool Get(const QString& remote, const QString& localText)
     {
         const QString abs = RemoteAbs(remote);
-        const QString dir = CleanRemote(abs + QStringLiteral("/.."));
+        const QString dir = CleanRemotePath(abs + QStringLiteral("/.."));
         const QString name = abs.mid(abs.lastIndexOf(QLatin1Char('/')) + 1);
         const QString local = CommandLocalPath(localText);
         const QFileInfo localInfo(local);
