@@ -1,6 +1,7 @@
 #include "UtilFtpClient.h"
 
 #include "CodePage.h"
+#include "UtilFtpList.h"
 
 #include <QUrl>
 #include <curl/curl.h>
@@ -86,14 +87,6 @@ QByteArray TFtpClient::FolderUrl(const QString& absDir) const
 QByteArray TFtpClient::EncodeName(const QString& name) const
 {
     return FUtf8 ? name.toUtf8() : EncodeCodePage(name, 1250);
-}
-
-QString TFtpClient::DecodeName(const QByteArray& raw) const
-{
-    // A server that has not switched to UTF-8 yet (or never will) answers in its own code page.
-    const QString utf = QString::fromUtf8(raw);
-    if (utf.toUtf8() == raw) return utf;
-    return DecodeCodePage(raw, 1250);
 }
 
 void TFtpClient::ApplyCommonOptions()
@@ -230,7 +223,7 @@ bool TFtpClient::Connect(QString* error)
         return false;
     }
     char* entry = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = DecodeName(entry);
+    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = DecodeFtpName(entry);  // before any OPTS UTF8 ON: either form
     else FLoginDir = QStringLiteral("/");
     FMlsd = false;
     // Folder names go to the server in UTF-8 only when it says it takes them so; else in code

@@ -58,7 +58,6 @@ public:
 private:
     QByteArray FolderUrl(const QString& absDir) const;
     QByteArray EncodeName(const QString& name) const;
-    QString DecodeName(const QByteArray& raw) const;
     bool Perform(const QByteArray& url);
     void ApplyCommonOptions();
     void Judge(int code);

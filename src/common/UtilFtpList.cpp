@@ -35,13 +35,6 @@ bool AllDigits(const QByteArray& s)
     return true;
 }
 
-QString DecodeName(const QByteArray& raw)
-{
-    const QString utf = QString::fromUtf8(raw);
-    if (utf.toUtf8() == raw) return utf;
-    return DecodeCodePage(raw, 1250);
-}
-
 // What a layout collects while it reads a line's fields.
 struct TParsed {
     TFtpEntryKind kind = TFtpEntryKind::File;
@@ -242,7 +235,7 @@ bool ParseListLine(const QByteArray& rawLine, const QDateTime& now, TFtpListEntr
         if (!BuildDateTime(p, now, &dt)) continue;
         if (name == "." || name == "..") { *skip = true; return false; }
         entry->RawName = name;
-        entry->Name = DecodeName(name);
+        entry->Name = DecodeFtpName(name);
         entry->Kind = p.kind;
         entry->Size = p.size < 0 ? 0 : p.size;
         entry->DateTime = dt;
@@ -298,7 +291,7 @@ bool ParseMlsdLine(const QByteArray& rawLine, TFtpListEntry* entry, bool* skip)
         entry->Kind = TFtpEntryKind::Link;  // OS.unix=symlink and the like: never fetched
     }
     entry->RawName = name;
-    entry->Name = DecodeName(name);
+    entry->Name = DecodeFtpName(name);
     entry->Size = size < 0 ? 0 : size;
     entry->DateTime = dt;
     return true;
@@ -391,4 +384,11 @@ bool IsSafeFileName(const QString& name)
         if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return false;
     }
     return true;
+}
+
+QString DecodeFtpName(const QByteArray& raw)
+{
+    const QString utf = QString::fromUtf8(raw);
+    if (utf.toUtf8() == raw) return utf;
+    return DecodeCodePage(raw, 1250);
 }

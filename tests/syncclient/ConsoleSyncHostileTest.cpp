@@ -133,6 +133,7 @@ TEST_F(ConsoleSyncHostile, DownloadLargerThanListedIsStoppedAtTheListedSize)
     const QByteArray sent = WaitForCommand(*server, "SENT ");
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_LT(sent.mid(5).toLongLong(), flood / 4);
+    RecordProperty("server_sent_bytes", sent.mid(5).toStdString());
 
     // What the client hands to its device never passes the cap.
     TFtpClient ftp;

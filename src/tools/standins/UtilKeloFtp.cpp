@@ -4,6 +4,7 @@
 #include "FileLookup.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
+#include "SingleInstance.h"
 #include "UtilDBF.h"
 #include "UtilFtpClient.h"
 #include "UtilFtpList.h"
@@ -11,6 +12,7 @@
 #include "ZipArchive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -24,6 +26,7 @@ namespace {
 
 const int kDbfOpenTries = 100;  // megfej.dbf busy (packed by the archiving): up to ten seconds
 const int kDbfOpenPauseMs = 100;
+const int kOtherRunWaitMs = 10 * 60 * 1000;
 
 bool ReplaceFile(const QString& from, const QString& to)
 {
@@ -380,6 +383,18 @@ int RunKeloFtp(const QStringList& arguments, const QDate& today)
     if (sw.CmdFiles.isEmpty()) {
         WriteKeloFtpLog(QStringLiteral("Nincs megadva parancsfájl."));
         return 1;
+    }
+    // One run at a time per program folder: a second start (two sends in quick succession)
+    // waits for the first rather than sending the same orders beside it.
+    TSingleInstanceLock lock(QStringLiteral("KeloFtp-%1").arg(qHash(ProgramDir()), 0, 16));
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.Acquire()) {
+        if (waited.elapsed() > kOtherRunWaitMs) {
+            WriteKeloFtpLog(QStringLiteral("Egy másik KeloFtp fut ebben a mappában, ez a futás elmarad."));
+            return 1;
+        }
+        QThread::msleep(200);
     }
     const TKeloFtpConnection conn = ReadKeloFtpConnection(iniFile);
     TKeloFtpRun run(conn, today);

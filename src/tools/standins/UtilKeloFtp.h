@@ -17,7 +17,8 @@
 // An order is marked sent (megfej.dbf STATE 1, ELKULDVE today, then Data/Sync/<BIZSORSZAM>.syn)
 // only after its upload, and its copy leaves Ftp/Send only then; anything that fails leaves
 // the order unsent for the next run. The finish file is created only when every command of
-// the run succeeded. The tool keeps its own log, KeloFtp.log in the program folder.
+// the run succeeded. One run at a time per program folder: a second start waits for the first
+// (at most ten minutes). The tool keeps its own log, KeloFtp.log in the program folder.
 #include <QDate>
 #include <QString>
 #include <QStringList>
