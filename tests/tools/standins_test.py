@@ -220,6 +220,41 @@ class Standins(unittest.TestCase):
         self.assertFalse(os.path.exists(self.p("keloftpsync.dat")))
         self.assertFalse(os.path.exists(self.p("missing.ini")))
 
+    def test_reader_during_the_marking_sees_whole_rows_and_status_files_after_them(self):
+        # KeloBolt reads megfej.dbf while the tool marks orders: every row it reads is either
+        # unsent or wholly sent, and a status file never comes before its row.
+        server = self.server()
+        self.connection_ini(server)
+        self.command_files()
+        numbers = ["BOLT01-26-%05d" % i for i in range(1, 41)]
+        docs = self.orders(*numbers, size=50)
+        self.send(docs)
+        today = datetime.date.today()
+        tool = subprocess.Popen([self.p("KeloFtp"), "\\useinifile", "\\cmdfile=put.txt;"])
+        reads = 0
+        try:
+            while True:
+                running = tool.poll() is None
+                announced = {n[:-4] for n in os.listdir(self.p("Data", "Sync"))}
+                rows = self.megfej()
+                reads += 1
+                self.assertEqual(sorted(rows), numbers)
+                for n, row in rows.items():
+                    self.assertIn((row["STATE"], row["ELKULDVE"]), [(0, None), (1, today)], n)
+                    self.assertEqual(row["UGYFELNEV"], "Árvíztűrő Kft.", n)
+                for n in announced:
+                    self.assertEqual(rows[n]["STATE"], 1, n)
+                if not running:
+                    break
+        finally:
+            if tool.poll() is None:
+                tool.kill()
+            tool.wait()
+        self.assertEqual(tool.returncode, 0, self.log())
+        self.assertGreater(reads, 1)
+        self.assertEqual(len(os.listdir(self.p("Data", "Sync"))), 40)
+        self.assertTrue(all(r["STATE"] == 1 for r in self.megfej().values()))
+
     def test_refused_login_changes_nothing(self):
         server = self.server()
         self.connection_ini(server, password="wrong")
