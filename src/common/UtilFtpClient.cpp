@@ -3,7 +3,11 @@
 #include "CodePage.h"
 #include "UtilFtpList.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
+#include <filesystem>
 #include <curl/curl.h>
 
 struct TFtpCallbacks {
@@ -311,4 +315,45 @@ QString CleanRemotePath(const QString& path)
         out.append(part);
     }
     return QLatin1Char('/') + out.join(QLatin1Char('/'));
+}
+
+QString DownloadToTempFile(TFtpClient& ftp, const QString& absDir, const QByteArray& rawName, qint64 expectedSize,
+                           const QString& folder, const QString& prefix, const QDateTime& mtime, QString* error)
+{
+    QFile temp;
+    for (int attempt = 0; attempt < 5 && !temp.isOpen(); ++attempt) {
+        temp.setFileName(QDir(folder).filePath(prefix + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                               QStringLiteral(".part")));
+        temp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!temp.isOpen()) {
+        if (error) *error = QStringLiteral("a helyi mappa nem írható: %1").arg(folder);
+        return QString();
+    }
+    qint64 received = 0;
+    bool ok = ftp.Download(absDir, rawName, &temp, &received, expectedSize);
+    if (error) *error = ok ? QString() : ftp.LastError();
+    if (ok && received != expectedSize) {
+        ok = false;
+        if (error) *error = QStringLiteral("%1 bájt érkezett a listázott %2 helyett").arg(received).arg(expectedSize);
+    }
+    ok = ok && temp.flush();  // before the time is set: a later flush would change it again
+    if (ok && mtime.isValid()) temp.setFileTime(mtime, QFileDevice::FileModificationTime);
+    temp.close();
+    if (ok && temp.error() != QFileDevice::NoError) {
+        ok = false;
+        if (error) *error = temp.errorString();
+    }
+    if (!ok) {
+        QFile::remove(temp.fileName());
+        return QString();
+    }
+    return temp.fileName();
+}
+
+bool ReplaceFileWith(const QString& from, const QString& target)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData(), ec);
+    return !ec;
 }

@@ -6,6 +6,7 @@
 // Every call answers false on failure and leaves the client usable; Connected() turns false
 // when the server can no longer be reached or refused the login.
 #include <QByteArray>
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 
@@ -87,3 +88,14 @@ private:
 // A remote path made absolute and clean: no empty, "." or ".." parts (".." drops
 // the part before it; above the root it stays at the root). "a//b/../c" -> "/a/c".
 QString CleanRemotePath(const QString& path);
+
+// Fetches absDir/rawName into a new temporary file in folder (named prefix + random + ".part")
+// and answers its path once exactly expectedSize bytes have arrived and reached the disk (the
+// transfer is cut off as soon as more arrive); with a valid mtime the file carries that time.
+// After any failure it answers empty text, leaves nothing behind and says why in *error.
+QString DownloadToTempFile(TFtpClient& ftp, const QString& absDir, const QByteArray& rawName, qint64 expectedSize,
+                           const QString& folder, const QString& prefix, const QDateTime& mtime = QDateTime(),
+                           QString* error = nullptr);
+// Renames from over target in one step (target replaced if present). False on failure; from
+// then stays.
+bool ReplaceFileWith(const QString& from, const QString& target);

@@ -10,12 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <climits>
-#include <filesystem>
 
 bool StopRequested = true;
 
@@ -48,7 +46,7 @@ QString AsciiLower(const QString& s)
 
 // Our own temporaries in a target folder: hidden, so no mask lists them.
 const QString kTempPrefix = QStringLiteral(".~kfsync-");
-const QString kTempSuffix = QStringLiteral(".part");
+const QString kTempSuffix = QStringLiteral(".part");  // as DownloadToTempFile names them
 const int kTempStaleSecs = 15 * 60;
 
 bool IsOurTemp(const QString& name)
@@ -423,28 +421,12 @@ bool TConsoleSync::DownloadFile(const THashFile& entry)
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.isDir() && !targetInfo.isSymLink()) return false;
 
-    QString tempName;
-    QFile temp;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        tempName = JoinLocal(entry.Dir, kTempPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kTempSuffix);
-        temp.setFileName(tempName);
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-    }
-    if (!temp.isOpen()) return false;
-
-    qint64 received = 0;
-    bool ok = FFtp->Download(entry.FtpDir, entry.FtpName, &temp, &received, entry.Size);
-    ok = ok && received == entry.Size && temp.flush();
-    if (ok && entry.DateTime.isValid()) temp.setFileTime(PackedFileTime(entry.DateTime), QFileDevice::FileModificationTime);
-    temp.close();
-    ok = ok && temp.error() == QFileDevice::NoError;
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData(), ec);
-        ok = !ec;
-    }
-    if (!ok) QFile::remove(tempName);
-    return ok;
+    const QString temp = DownloadToTempFile(*FFtp, entry.FtpDir, entry.FtpName, entry.Size, entry.Dir, kTempPrefix,
+                                            entry.DateTime.isValid() ? PackedFileTime(entry.DateTime) : QDateTime());
+    if (temp.isEmpty()) return false;
+    if (ReplaceFileWith(temp, target)) return true;
+    QFile::remove(temp);
+    return false;
 }
 
 TListHashFile TConsoleSync::ExecuteSyncList(const TListHashFile& plan)

@@ -15,25 +15,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 #include <climits>
-#include <filesystem>
 
 namespace {
 
 const int kDbfOpenTries = 100;  // megfej.dbf busy (packed by the archiving): up to ten seconds
 const int kDbfOpenPauseMs = 100;
 const int kOtherRunWaitMs = 10 * 60 * 1000;
-
-bool ReplaceFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), ec);
-    return !ec;
-}
 
 // Creates a file whole (a marker, a status or a finish file).
 bool CreateWholeFile(const QString& path, const QByteArray& content)
@@ -112,51 +103,42 @@ private:
         return false;
     }
 
-    // Downloads a listed file into a temporary file of folder; answers its path, or empty after
-    // a failure (nothing left behind). Stops as soon as more than the listed size arrives.
-    QString DownloadToTemp(const QString& absDir, const TFtpListEntry& entry, const QString& folder)
-    {
-        if (!QDir().mkpath(folder)) {
-            WriteKeloFtpLog(QStringLiteral("A helyi mappa nem hozható létre: %1").arg(folder));
-            return QString();
-        }
-        QFile temp;
-        for (int attempt = 0; attempt < 5 && !temp.isOpen(); ++attempt) {
-            temp.setFileName(QDir(folder).filePath(QStringLiteral(".~keloftp-%1.part").arg(QRandomGenerator::global()->generate64(), 0, 36)));
-            temp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-        }
-        if (!temp.isOpen()) {
-            WriteKeloFtpLog(QStringLiteral("Nem írható a helyi mappa: %1").arg(folder));
-            return QString();
-        }
-        qint64 received = 0;
-        bool ok = FFtp.Download(absDir, entry.RawName, &temp, &received, entry.Size);
-        const bool whole = received == entry.Size;
-        ok = ok && whole && temp.flush();
-        temp.close();
-        ok = ok && temp.error() == QFileDevice::NoError;
-        if (!ok) {
-            QFile::remove(temp.fileName());
-            WriteKeloFtpLog(QStringLiteral("Sikertelen letöltés: %1 (%2 / %3 bájt) %4")
-                                .arg(entry.Name)
-                                .arg(received)
-                                .arg(entry.Size)
-                                .arg(whole ? FFtp.LastError() : QStringLiteral("a méret eltér a listázottól")));
-            return QString();
-        }
-        return temp.fileName();
-    }
-
-    bool GetZipFile(const QString& remote, const QString& localDirText)
+    // Fetches the remote file (a path as the command file gives it) into a temporary file of
+    // folder; answers its path, or empty after a failure (nothing left behind, the reason in
+    // the log). Stops as soon as more than the listed size arrives.
+    QString FetchToTemp(const QString& remote, const QString& folder, TFtpListEntry* entry)
     {
         const QString abs = RemoteAbs(remote);
         const QString dir = CleanRemotePath(abs + QStringLiteral("/.."));
         const QString name = abs.mid(abs.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name.isEmpty() || !IsSafeFileName(name) || !FindRemoteFile(dir, name, entry)) return QString();
+        if (!QDir().mkpath(folder)) {
+            WriteKeloFtpLog(QStringLiteral("A helyi mappa nem hozható létre: %1").arg(folder));
+            return QString();
+        }
+        QString error;
+        const QString temp = DownloadToTempFile(FFtp, dir, entry->RawName, entry->Size, folder, QStringLiteral(".~keloftp-"),
+                                                QDateTime(), &error);
+        if (temp.isEmpty()) WriteKeloFtpLog(QStringLiteral("Sikertelen letöltés: %1 (%2)").arg(abs, error));
+        return temp;
+    }
+
+    // Puts a complete temporary file in place of target.
+    bool PutInPlace(const QString& temp, const QString& target)
+    {
+        if (ReplaceFileWith(temp, target)) return true;
+        QFile::remove(temp);
+        WriteKeloFtpLog(QStringLiteral("Nem írható: %1").arg(target));
+        return false;
+    }
+
+    bool GetZipFile(const QString& remote, const QString& localDirText)
+    {
         const QString folder = CommandLocalPath(localDirText);
         TFtpListEntry entry;
-        if (name.isEmpty() || !IsSafeFileName(name) || !FindRemoteFile(dir, name, &entry)) return false;
-        const QString temp = DownloadToTemp(dir, entry, folder);
+        const QString temp = FetchToTemp(remote, folder, &entry);
         if (temp.isEmpty()) return false;
+        const QString name = RemoteAbs(remote).section(QLatin1Char('/'), -1);
         // A damaged archive replaces nothing: the previous archive and its data stay.
         if (!ZipVerify(temp)) {
             QFile::remove(temp);
@@ -164,11 +146,7 @@ private:
             return false;
         }
         const QString archive = LocalTarget(folder, name);
-        if (!ReplaceFile(temp, archive)) {
-            QFile::remove(temp);
-            WriteKeloFtpLog(QStringLiteral("Nem írható: %1").arg(archive));
-            return false;
-        }
+        if (!PutInPlace(temp, archive)) return false;
         QStringList extracted;
         if (!ZipExtractAll(archive, folder, &extracted)) {
             WriteKeloFtpLog(QStringLiteral("Az archívum nem bontható ki: %1").arg(archive));
@@ -191,22 +169,13 @@ private:
 
     bool Get(const QString& remote, const QString& localText)
     {
-        const QString abs = RemoteAbs(remote);
-        const QString dir = CleanRemotePath(abs + QStringLiteral("/.."));
-        const QString name = abs.mid(abs.lastIndexOf(QLatin1Char('/')) + 1);
-        const QString local = CommandLocalPath(localText);
-        const QFileInfo localInfo(local);
+        const QFileInfo local(CommandLocalPath(localText));
         TFtpListEntry entry;
-        if (name.isEmpty() || !FindRemoteFile(dir, name, &entry)) return false;
-        const QString temp = DownloadToTemp(dir, entry, localInfo.path());
+        const QString temp = FetchToTemp(remote, local.path(), &entry);
         if (temp.isEmpty()) return false;
-        const QString target = LocalTarget(localInfo.path(), localInfo.fileName());
-        if (!ReplaceFile(temp, target)) {
-            QFile::remove(temp);
-            WriteKeloFtpLog(QStringLiteral("Nem írható: %1").arg(target));
-            return false;
-        }
-        WriteKeloFtpLog(QStringLiteral("Letöltve: %1 -> %2").arg(abs, target));
+        const QString target = LocalTarget(local.path(), local.fileName());
+        if (!PutInPlace(temp, target)) return false;
+        WriteKeloFtpLog(QStringLiteral("Letöltve: %1 -> %2").arg(remote, target));
         return true;
     }
 
