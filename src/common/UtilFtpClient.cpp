@@ -235,7 +235,7 @@ bool TFtpClient::Connect(QString* error)
     for (const QByteArray& line : FHeaders.split('\n')) {
         const QByteArray t = line.trimmed().toUpper();
         if (t.startsWith("MLST") || t.startsWith("MLSD")) FMlsd = true;
-        if (t == "UTF8") FUtf8 = true;
+        if (t == "UTF8" || t.startsWith("UTF8 ")) FUtf8 = true;
     }
     FNeedUtf8On = FUtf8;
     return true;
