@@ -316,6 +316,7 @@ class Standins(unittest.TestCase):
         r = self.run_tool("\\useinifile", "\\cmdfile=put.txt;")
         self.assertEqual(r.returncode, 0, self.log())
         self.assertEqual(self.read(os.path.join(self.remote, "orders", "BOLT01-26-00009.mgr")), docs["BOLT01-26-00009"])
+        self.assertEqual(self.remote_files("orders"), ["BOLT01-26-00009.mgr"])
         self.assertEqual(self.megfej()["BOLT01-26-00009"]["STATE"], 1)
         self.assertEqual(os.listdir(self.p("Ftp", "Send")), [])
 
