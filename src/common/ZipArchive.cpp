@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <functional>
+
 #include <zip.h>
 
 namespace {
@@ -93,29 +95,51 @@ QStringList ZipMemberNames(const QString& zipFile)
     return out;
 }
 
-QMap<QString, qint64> ZipReadBackSizes(const QString& zipFile)
+namespace {
+// Reads every member of the archive through (libzip checks each member's checksum while
+// reading; a mismatch shows as a read error at the end of the member) and hands each member's
+// name and byte count (-1: not readable whole) to the callback. False when the archive cannot
+// be opened.
+bool ReadEveryMember(const QString& zipFile, const std::function<void(const QString&, qint64)>& member)
 {
-    QMap<QString, qint64> out;
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    if (!za) return out;
+    if (!za) return false;
     const zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* rawName = zip_get_name(za, i, 0);
-        if (!rawName) continue;
-        const QString name = QString::fromLocal8Bit(rawName);
+        const char* rawName = zip_get_name(za, zip_uint64_t(i), 0);
+        const QString name = rawName ? QString::fromLocal8Bit(rawName) : QString();
         qint64 total = -1;
-        if (zip_file_t* zf = zip_fopen_index(za, i, 0)) {
+        if (zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0)) {
             char buf[65536];
             zip_int64_t got;
             total = 0;
             while ((got = zip_fread(zf, buf, sizeof buf)) > 0) total += got;
-            // A checksum mismatch shows as a read error at the end of the member.
             const bool readFailed = got < 0;
             if (zip_fclose(zf) != 0 || readFailed) total = -1;
         }
-        out.insert(name, total);
+        member(name, total);
     }
     zip_discard(za);
+    return true;
+}
+}
+
+QMap<QString, qint64> ZipReadBackSizes(const QString& zipFile)
+{
+    QMap<QString, qint64> out;
+    ReadEveryMember(zipFile, [&out](const QString& name, qint64 size) {
+        if (!name.isEmpty()) out.insert(name, size);
+    });
     return out;
+}
+
+bool ZipVerify(const QString& zipFile)
+{
+    bool ok = true;
+    if (!ReadEveryMember(zipFile, [&ok](const QString&, qint64 size) {
+            if (size < 0) ok = false;
+        }))
+        return false;
+    return ok;
 }

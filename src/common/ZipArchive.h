@@ -24,3 +24,6 @@ QStringList ZipMemberNames(const QString& zipFile);
 // answers its name with the number of bytes read; -1 for a member that cannot be read whole.
 // Empty when the archive cannot be opened. For checking an archive before its sources go.
 QMap<QString, qint64> ZipReadBackSizes(const QString& zipFile);
+// Reads every member of the archive through, checking the archive's structure and each
+// member's checksum. False for a damaged or unreadable archive; nothing is written.
+bool ZipVerify(const QString& zipFile);

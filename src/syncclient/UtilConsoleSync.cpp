@@ -10,12 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <climits>
-#include <filesystem>
 
 bool StopRequested = true;
 
@@ -48,7 +46,7 @@ QString AsciiLower(const QString& s)
 
 // Our own temporaries in a target folder: hidden, so no mask lists them.
 const QString kTempPrefix = QStringLiteral(".~kfsync-");
-const QString kTempSuffix = QStringLiteral(".part");
+const QString kTempSuffix = QStringLiteral(".part");  // as DownloadToTempFile names them
 const int kTempStaleSecs = 15 * 60;
 
 bool IsOurTemp(const QString& name)
@@ -67,20 +65,6 @@ void CleanLeftoverTemps(const QString& folder)
         dir.entryInfoList({kTempPrefix + QLatin1Char('*') + kTempSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& fi : list)
         if (IsOurTemp(fi.fileName()) && fi.lastModified() < limit) QFile::remove(fi.absoluteFilePath());
-}
-
-QString CleanRemotePath(const QString& path)
-{
-    QStringList out;
-    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        if (part == QLatin1String("..")) {
-            if (!out.isEmpty()) out.removeLast();
-            continue;
-        }
-        out.append(part);
-    }
-    return QLatin1Char('/') + out.join(QLatin1Char('/'));
 }
 
 QString RemoteParent(const QString& path)
@@ -278,8 +262,14 @@ bool TConsoleSync::ListRemote(const QString& absDir, TListHashFile* files, bool*
     QByteArray text;
     bool mlsd = false;
     if (!FFtp->List(absDir, &text, &mlsd)) {
-        // The folder could not be entered: the server stays where the CDUP left it.
+        // The folder could not be entered: the server stays where the CDUP left it. Said in
+        // the log, or a misspelt or wrongly encoded folder would go unnoticed for ever.
         FRemoteDir = FRemoteDirBeforeCwd;
+        if (FFtp->Connected())
+            WriteSyncLog((FFtp->FolderRefused() ? QStringLiteral("A mappa nem nyitható meg: %1")
+                                                : QStringLiteral("A mappa listája nem olvasható: %1"))
+                             .arg(absDir),
+                         true);
         return false;
     }
     const TFtpListing listing = ParseFtpListing(text, mlsd);
@@ -431,28 +421,12 @@ bool TConsoleSync::DownloadFile(const THashFile& entry)
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.isDir() && !targetInfo.isSymLink()) return false;
 
-    QString tempName;
-    QFile temp;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        tempName = JoinLocal(entry.Dir, kTempPrefix + QString::number(QRandomGenerator::global()->generate64(), 36) + kTempSuffix);
-        temp.setFileName(tempName);
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-    }
-    if (!temp.isOpen()) return false;
-
-    qint64 received = 0;
-    bool ok = FFtp->Download(entry.FtpDir, entry.FtpName, &temp, &received);
-    ok = ok && received == entry.Size && temp.flush();
-    if (ok && entry.DateTime.isValid()) temp.setFileTime(PackedFileTime(entry.DateTime), QFileDevice::FileModificationTime);
-    temp.close();
-    ok = ok && temp.error() == QFileDevice::NoError;
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData(), ec);
-        ok = !ec;
-    }
-    if (!ok) QFile::remove(tempName);
-    return ok;
+    const QString temp = DownloadToTempFile(*FFtp, entry.FtpDir, entry.FtpName, entry.Size, entry.Dir, kTempPrefix,
+                                            entry.DateTime.isValid() ? PackedFileTime(entry.DateTime) : QDateTime());
+    if (temp.isEmpty()) return false;
+    if (ReplaceFileWith(temp, target)) return true;
+    QFile::remove(temp);
+    return false;
 }
 
 TListHashFile TConsoleSync::ExecuteSyncList(const TListHashFile& plan)

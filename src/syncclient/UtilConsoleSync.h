@@ -5,7 +5,8 @@
 //
 // Safety rules the engine keeps whatever a server answers:
 // - a download goes into a temporary file in the target folder and replaces the local file
-//   only when the transfer completed with the listed size; a failed or cut-off transfer
+//   only when the transfer completed with the listed size; a transfer that brings more than
+//   the listed size is stopped as soon as it does; a failed, cut-off or oversized transfer
 //   leaves the previous copy untouched;
 // - a remote name that is not IsSafeFileName() is neither downloaded nor used to delete;
 //   nothing outside a pair's local folder is written or deleted, and a missing local folder

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +45,30 @@ bool Retrieved(const TTestFtpServer& s, const QByteArray& name)
     for (const QByteArray& c : s.Commands())
         if (c == "RETR " + name) return true;
     return false;
+}
+
+// The client logged in to the fake server as its script's user, passive.
+bool ConnectFake(TFtpClient& ftp, const TTestFtpServer& server)
+{
+    ftp.SetHost(QStringLiteral("127.0.0.1"));
+    ftp.SetPort(server.Port());
+    ftp.SetUser(QStringLiteral("u"));
+    ftp.SetPassword(QStringLiteral("p"));
+    ftp.SetPassive(true);
+    return ftp.Connect();
+}
+
+// The first command line beginning with prefix, waited for up to ten seconds (the fake server
+// logs some lines from its data thread, a moment after the client has moved on).
+QByteArray WaitForCommand(const TTestFtpServer& s, const QByteArray& prefix)
+{
+    for (int i = 0; i < 500; ++i) {
+        for (const QByteArray& c : s.Commands())
+            if (c.startsWith(prefix)) return c;
+        QThread::msleep(20);
+    }
+    ADD_FAILURE() << "the server never logged " << prefix.constData();
+    return QByteArray();
 }
 
 class ConsoleSyncHostile : public ::testing::Test {
@@ -84,6 +109,78 @@ TEST_F(ConsoleSyncHostile, CutOffDownloadKeepsThePreviousCopyAndTheRunGoesOn)
     ASSERT_EQ(plan.size(), 2);
     EXPECT_EQ(plan[0].FileName, QStringLiteral("cut426.dat"));
     EXPECT_EQ(plan[1].FileName, QStringLiteral("cut226.dat"));
+}
+
+TEST_F(ConsoleSyncHostile, DownloadLargerThanListedIsStoppedAtTheListedSize)
+{
+    // The server lists 16 bytes and then streams 64 MB.
+    const qint64 flood = 64LL * 1024 * 1024;
+    QJsonObject files{{"tiny.dat", QJsonObject{{"stream", double(flood)}}}, {"fine.dat", QJsonObject{{"data", "complete"}}}};
+    auto server = TTestFtpServer::StartFake(Script(QJsonArray{UnixLine("tiny.dat", 16), UnixLine("fine.dat", 8)}, files));
+    const QString local = FProg.File("local");
+    const QByteArray old = "the old copy";
+    WriteFileAt(local + "/tiny.dat", old);
+
+    TConsoleSync sync;
+    const TListHashFile done = sync.SyncItem(FakeItem(server->Port(), local, "/pub", "*.dat"));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0].FileName, QStringLiteral("fine.dat"));
+    EXPECT_EQ(ReadWholeFile(local + "/tiny.dat"), old);
+    EXPECT_EQ(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+
+    // The transfer itself was stopped, not fetched whole and thrown away: the server got out
+    // no more than the socket buffers between the two hold.
+    const QByteArray sent = WaitForCommand(*server, "SENT ");
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_LT(sent.mid(5).toLongLong(), flood / 4);
+    RecordProperty("server_sent_bytes", sent.mid(5).toStdString());
+
+    // What the client hands to its device never passes the cap.
+    TFtpClient ftp;
+    ASSERT_TRUE(ConnectFake(ftp, *server));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    qint64 received = 0;
+    EXPECT_FALSE(ftp.Download(QStringLiteral("/pub"), "tiny.dat", &buffer, &received, 16));
+    EXPECT_LE(buffer.size(), 16);
+    EXPECT_LE(received, 16);
+}
+
+TEST_F(ConsoleSyncHostile, NightlyFilesListedInTheSkippedHourAreMirrored)
+{
+    // A server listing in UTC shows its nightly files at 02:30 on the last Sunday of March; the
+    // Unix form without a year falls in this year's or last year's March.
+    auto lastSundayOfMarch = [](int year) {
+        QDate d(year, 3, 31);
+        while (d.dayOfWeek() != 7) d = d.addDays(-1);
+        return d;
+    };
+    const QDate today = QDate::currentDate();
+    QDate gapDay = lastSundayOfMarch(today.year());
+    if (gapDay > today.addDays(1)) gapDay = lastSundayOfMarch(today.year() - 1);
+    const QJsonArray listing{QStringLiteral("03-29-26  02:30AM                   16 nightly.zip"),
+                             QStringLiteral("-rw-r--r--   1 ftp      ftp            16 Mar %1 02:30 unix.zip").arg(gapDay.day()),
+                             UnixLine("ordinary.zip", 16)};
+    const QJsonObject files{{"nightly.zip", QJsonObject{{"data", "nightly archive!"}}},
+                            {"unix.zip", QJsonObject{{"data", "unix    archive!"}}},
+                            {"ordinary.zip", QJsonObject{{"data", "ordinary archive"}}}};
+    auto server = TTestFtpServer::StartFake(Script(listing, files));
+    for (const char* zone : kTestTimeZones) {
+        SCOPED_TRACE(zone);
+        const TScopedTimeZone tz(zone);
+        const QString local = FProg.File(QStringLiteral("local-") + QString::fromLatin1(zone).replace('/', '-'));
+        WriteFileAt(local + "/withdrawn.zip", "no longer on the server");
+        TConsoleSync sync;
+        const TListHashFile done = sync.SyncItem(FakeItem(server->Port(), local, "/pub", "*.zip"));
+        QStringList names;
+        for (const THashFile& f : done) names << f.FileName + (f.State == hfDelete ? "-" : "+");
+        EXPECT_EQ(names, (QStringList{"nightly.zip+", "unix.zip+", "ordinary.zip+", "withdrawn.zip-"}));
+        EXPECT_EQ(ReadWholeFile(local + "/nightly.zip"), QByteArray("nightly archive!"));
+        EXPECT_EQ(ReadWholeFile(local + "/unix.zip"), QByteArray("unix    archive!"));
+        EXPECT_FALSE(QFile::exists(local + "/withdrawn.zip"));
+        const QTime expected = QByteArray(zone) == "UTC" ? QTime(2, 30) : QTime(3, 0);
+        EXPECT_EQ(FileMTime(local + "/nightly.zip"), QDateTime(QDate(2026, 3, 29), expected));
+    }
 }
 
 TEST_F(ConsoleSyncHostile, UnreadableListingLineDeletesNothing)
@@ -209,12 +306,7 @@ TEST_F(ConsoleSyncHostile, FailedLocalWriteFailsTheTransferAndTheClientGoesOn)
     QJsonObject files{{"big.dat", QJsonObject{{"size", 50000}}}, {"small.dat", QJsonObject{{"data", "ok"}}}};
     auto server = TTestFtpServer::StartFake(Script(QJsonArray{}, files));
     TFtpClient ftp;
-    ftp.SetHost(QStringLiteral("127.0.0.1"));
-    ftp.SetPort(server->Port());
-    ftp.SetUser(QStringLiteral("u"));
-    ftp.SetPassword(QStringLiteral("p"));
-    ftp.SetPassive(true);
-    ASSERT_TRUE(ftp.Connect());
+    ASSERT_TRUE(ConnectFake(ftp, *server));
     TFullDisk full;
     full.open(QIODevice::WriteOnly);
     qint64 received = 0;

@@ -251,6 +251,56 @@ INSTANTIATE_TEST_SUITE_P(Modes, ConsoleSyncFtp, ::testing::Values(TMode::MlsdPas
                              }
                          });
 
+TEST(ConsoleSyncEncoding, FoldersNamedInCodePage1250AreFoundWhateverTheServerSpeaks)
+{
+    // Hungarian folder names as the settings file holds them (code page 1250), against a server
+    // that speaks UTF-8, one that speaks only code page 1250 and does not announce UTF8, and
+    // one that announces UTF8 but switches to it only on "OPTS UTF8 ON".
+    struct {
+        const char* server;
+        QStringList options;
+    } cases[] = {
+        {"UTF-8", {}},
+        {"code page 1250", {"--encoding=cp1250", "--no-utf8-feat"}},
+        {"UTF-8 after OPTS", {"--encoding=cp1250", "--utf8-on-opts"}},
+    };
+    SetSyncClock([] { return kClock; });
+    StopRequested = false;
+    for (const auto& c : cases) {
+        for (bool mlsd : {true, false}) {
+            SCOPED_TRACE(std::string(c.server) + (mlsd ? ", MLSD" : ", LIST"));
+            QTemporaryDir root;
+            WriteFileAt(root.filePath(QStringLiteral("Őszi_árlista/tűzőgép.txt")), "16 bytes of data");
+            auto server = TTestFtpServer::StartPyftpd(root.path(), {QStringLiteral("u")}, mlsd, c.options);
+            TTempProgramDir prog;
+            WriteFileAt(prog.File("kept/meglévő.txt"), "not on any server");
+            QDir().mkpath(prog.File("prices"));
+            const QString ini = QStringLiteral("[FTPITEM1]\r\nServer=127.0.0.1\r\nUser=u\r\nPassword=%1\r\nPort=%2\r\n"
+                                               "Passive=1\r\nActive=1\r\nDirCount=2\r\n"
+                                               "FtpDir1=/Őszi_árlista\r\nLocalDir1=..prices\r\nFileMask1=*.txt\r\nActive1=1\r\n"
+                                               "FtpDir2=/Téli_árlista\r\nLocalDir2=..kept\r\nFileMask2=*.txt\r\nActive2=1\r\n")
+                                    .arg(SyncPassword(QStringLiteral("p")))
+                                    .arg(server->Port());
+            prog.Write("KeloFtpSync.ini", EncodeCodePage(ini, 1250));
+            const TBeallitas config = ReadSyncConfig(prog.File("KeloFtpSync.ini"));
+            ASSERT_EQ(config.Items.size(), 1);
+
+            TConsoleSync sync;
+            const TListHashFile done = sync.SyncItem(config.Items[0]);
+            ASSERT_EQ(done.size(), 1);
+            EXPECT_EQ(done[0].FileName, QStringLiteral("tűzőgép.txt"));
+            EXPECT_EQ(ReadWholeFile(prog.File("prices/tűzőgép.txt")), QByteArray("16 bytes of data"));
+            EXPECT_EQ(ReadWholeFile(prog.File("kept/meglévő.txt")), QByteArray("not on any server"));
+            // The folder that cannot be entered is named in the log, in the log's own style.
+            const QStringList log = LogLines(prog);
+            EXPECT_TRUE(log.contains(kStamp + QStringLiteral("A mappa nem nyitható meg: /Téli_árlista")))
+                << log.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    SetSyncClock({});
+    StopRequested = true;
+}
+
 class ConsoleSyncSchedule : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,3 +1,4 @@
+#include "SyncTestSupport.h"
 #include "UtilFtpList.h"
 
 #include <QTimeZone>
@@ -81,6 +82,41 @@ TEST(FtpList, ListingCountsUnreadableLinesAndSkipsNoise)
     EXPECT_EQ(l.Entries[1].Name, QString::fromUtf8("árlista2.txt"));
     EXPECT_EQ(l.Entries[1].RawName, QByteArray("\xe1rlista2.txt"));
     EXPECT_EQ(l.UnreadableLines, 1);
+}
+
+TEST(FtpList, TimesInTheSpringForwardHourAreReadInEveryZone)
+{
+    // Servers listing in UTC show nightly files at 02:xx on the last Sunday of March, an hour
+    // that Hungarian local time skips: such a time becomes the first valid one after the gap.
+    const QDateTime now(QDate(2026, 4, 10), QTime(12, 0));
+    struct {
+        const char* line;
+        QTime utc, budapest;
+    } cases[] = {
+        {"-rw-r--r--   1 o g   16 Mar 29 02:30 nightly.zip", QTime(2, 30), QTime(3, 0)},
+        {"-rw-r--r--   1 o g   16 Mar 29 02:00 edge.zip", QTime(2, 0), QTime(3, 0)},
+        {"-rw-r--r--   1 o g   16 Mar 29 02:59 late.zip", QTime(2, 59), QTime(3, 0)},
+        {"-rw-r--r--   1 o g   16 Mar 29 03:00 after.zip", QTime(3, 0), QTime(3, 0)},
+        {"-rw-r--r--   1 o g   16 Mar 29 01:59 before.zip", QTime(1, 59), QTime(1, 59)},
+        {"03-29-26  02:30AM          16 dos.zip", QTime(2, 30), QTime(3, 0)},
+        {"-rw-r--r--   1 o g   16 Oct 26 02:30 fallback.zip", QTime(2, 30), QTime(2, 30)},  // twice, not never
+    };
+    for (const char* zone : kTestTimeZones) {
+        const TScopedTimeZone tz(zone);
+        const bool hu = QByteArray(zone) != "UTC";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(zone) + ": " + c.line);
+            const QDate day = QByteArray(c.line).contains("Oct") ? QDate(2025, 10, 26) : QDate(2026, 3, 29);
+            TFtpListEntry e;
+            bool skip = false;
+            ASSERT_TRUE(ParseListLine(c.line, now, &e, &skip));
+            EXPECT_EQ(e.DateTime, QDateTime(day, hu ? c.budapest : c.utc));
+            EXPECT_EQ(e.Size, 16);
+        }
+        const TFtpListing l = ParseFtpListing(QByteArray(cases[0].line) + "\r\n" + cases[5].line + "\r\n", false, now);
+        EXPECT_EQ(l.Entries.size(), 2);
+        EXPECT_EQ(l.UnreadableLines, 0);
+    }
 }
 
 TEST(FtpList, MlsdFacts)

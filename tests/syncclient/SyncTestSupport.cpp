@@ -56,11 +56,13 @@ bool TTestFtpServer::Start(const QStringList& args)
     return false;
 }
 
-std::unique_ptr<TTestFtpServer> TTestFtpServer::StartPyftpd(const QString& root, const QStringList& users, bool mlsd)
+std::unique_ptr<TTestFtpServer> TTestFtpServer::StartPyftpd(const QString& root, const QStringList& users, bool mlsd,
+                                                            const QStringList& options)
 {
     std::unique_ptr<TTestFtpServer> s(new TTestFtpServer);
     QStringList args{QStringLiteral("pyftpd"), root, users.join(QLatin1Char(',')), QStringLiteral("p"), QStringLiteral("@PORTFILE@")};
     if (!mlsd) args << QStringLiteral("--no-mlsd");
+    args += options;
     if (!s->Start(args)) throw std::runtime_error("pyftpdlib did not start");
     return s;
 }
@@ -100,6 +102,18 @@ void WriteFileAt(const QString& path, const QByteArray& bytes, const QDateTime& 
         throw std::runtime_error("cannot write " + path.toStdString());
     f.flush();  // a later flush would set the time again
     if (mtime.isValid()) f.setFileTime(mtime, QFileDevice::FileModificationTime);
+}
+
+TScopedTimeZone::TScopedTimeZone(const char* zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+TScopedTimeZone::~TScopedTimeZone()
+{
+    qputenv("TZ", "UTC");
+    tzset();
 }
 
 QByteArray ReadWholeFile(const QString& path)

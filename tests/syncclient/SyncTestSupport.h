@@ -12,8 +12,10 @@
 
 class TTestFtpServer {
 public:
-    // pyftpdlib serving root read-only for each user (password "p"); mlsd off hides MLSD/MLST.
-    static std::unique_ptr<TTestFtpServer> StartPyftpd(const QString& root, const QStringList& users, bool mlsd = true);
+    // pyftpdlib serving root read-only for each user (password "p"); mlsd off hides MLSD/MLST;
+    // options as ftp_test_servers.py takes them ("--encoding=cp1250", "--no-utf8-feat", ...).
+    static std::unique_ptr<TTestFtpServer> StartPyftpd(const QString& root, const QStringList& users, bool mlsd = true,
+                                                       const QStringList& options = {});
     // The fake server playing this JSON script (see ftp_test_servers.py).
     static std::unique_ptr<TTestFtpServer> StartFake(const QByteArray& scriptJson);
     ~TTestFtpServer();  // SIGTERM, then waits
@@ -36,5 +38,16 @@ QByteArray ReadWholeFile(const QString& path);
 QDateTime FileMTime(const QString& path);
 // A stored password for the sync client's settings (the sync key).
 QString SyncPassword(const QString& plain);
+// Local time follows this zone (TZ) while the object lives; UTC again afterwards.
+class TScopedTimeZone {
+public:
+    explicit TScopedTimeZone(const char* zone);
+    ~TScopedTimeZone();
+    TScopedTimeZone(const TScopedTimeZone&) = delete;
+    TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+};
+// The zones time-dependent tests run in: UTC and Hungary's, which springs forward at 02:00.
+inline const char* const kTestTimeZones[] = {"UTC", "Europe/Budapest"};
+
 // Every file below root (relative path -> content), for checking that nothing changed.
 QMap<QString, QByteArray> SnapshotTree(const QString& root);

@@ -1,8 +1,14 @@
 #!/usr/bin/python3
 """FTP servers on loopback for the sync client's tests.
 
-  ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd]
-      Debian's pyftpdlib, read-only, every user of the comma-separated USERS with PASSWORD.
+  ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd] [--encoding=ENC]
+                        [--no-utf8-feat] [--utf8-on-opts] [--write] [--upload-limit=N]
+      Debian's pyftpdlib, every user of the comma-separated USERS with PASSWORD, read-only
+      unless --write.
+      --encoding: the encoding of names on the control and listing connections (default
+      utf8; names on disk stay UTF-8); --no-utf8-feat: FEAT does not announce UTF8;
+      --utf8-on-opts: "OPTS UTF8 ON" switches the session to UTF-8; --write: users may upload,
+      rename and delete; --upload-limit=N: uploads are read at N bytes a second.
   ftp_test_servers.py fake SCRIPT.json PORTFILE COMMANDLOG
       A small scripted server for what a real server does not do: listings with odd lines and
       hostile names, data connections that close in the middle of a file. SCRIPT.json:
@@ -11,7 +17,8 @@
                               "files": {"name": {"data": "text", "size": N,
                                                  "cut": N, "reply": "226 ..."}}}}}
       "data" or "size" (bytes of "x") give a file's content; "cut" sends only that many bytes
-      and closes the data connection, then answers "reply" (default 426). Every command
+      and closes the data connection, then answers "reply" (default 426). "stream": N sends N
+      bytes of "x" whatever the listing says, until the client hangs up, and logs "SENT n". Every command
       received is appended to COMMANDLOG, one line each.
 
 Both bind 127.0.0.1 on a free port, write it to PORTFILE and run until SIGTERM.
@@ -32,9 +39,14 @@ def write_port(path, port):
     os.replace(tmp, path)
 
 
-def run_pyftpd(root, users, password, portfile, no_mlsd):
+def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False,
+               write=False, upload_limit=0):
     import logging
+    import warnings
+    warnings.simplefilter("ignore", DeprecationWarning)  # asynchat, which pyftpdlib is built on
+    import asynchat
     from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
     from pyftpdlib.servers import FTPServer
 
@@ -42,12 +54,59 @@ def run_pyftpd(root, users, password, portfile, no_mlsd):
     logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
     auth = DummyAuthorizer()
     for user in users.split(","):
-        auth.add_user(user, password, root, perm="elr")
+        auth.add_user(user, password, root, perm="elradfmw" if write else "elr")
+
+    def recode(lines, enc):
+        for line in lines:
+            yield line.decode("utf8", "surrogateescape").encode(enc, "replace")
+
+    class FS(AbstractedFS):
+        # Names on disk are UTF-8; on the wire they go in the session's encoding.
+        def format_list(self, *a, **k):
+            return recode(super().format_list(*a, **k), self.cmd_channel.wire_encoding)
+
+        def format_mlsx(self, *a, **k):
+            return recode(super().format_mlsx(*a, **k), self.cmd_channel.wire_encoding)
 
     class Handler(FTPHandler):
-        pass
+        abstracted_fs = FS
+        wire_encoding = encoding  # per session once OPTS UTF8 ON switches it
+
+        def decode(self, raw):
+            return raw.decode(self.wire_encoding, "replace")
+
+        def push(self, s):
+            asynchat.async_chat.push(self, s.encode(self.wire_encoding, "replace"))
+
+        def ftp_FEAT(self, line):
+            if utf8_feat:
+                return super().ftp_FEAT(line)
+            # pyftpdlib always announces UTF8: the same answer without it.
+            real_push = self.push
+            captured = []
+            self.push = captured.append
+            try:
+                super().ftp_FEAT(line)
+            finally:
+                del self.push
+            for text in captured:
+                real_push("".join(l + "\r\n" for l in text.split("\r\n") if l and l.strip() != "UTF8"))
+
+        def ftp_OPTS(self, line):
+            if utf8_on_opts and line.strip().upper() == "UTF8 ON":
+                self.wire_encoding = "utf8"
+                self.respond("200 UTF8 mode on.")
+                return
+            return super().ftp_OPTS(line)
 
     Handler.authorizer = auth
+    if upload_limit:
+        from pyftpdlib.handlers import ThrottledDTPHandler
+
+        class Slow(ThrottledDTPHandler):
+            read_limit = upload_limit
+
+        Handler.dtp_handler = Slow
     if no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
     server = FTPServer(("127.0.0.1", 0), Handler)
@@ -88,7 +147,20 @@ class FakeHandler(socketserver.StreamRequestHandler):
         except OSError:
             self.reply("425 Cannot open data connection.")
             return
-        if cut is not None:
+        if isinstance(payload, int):
+            # A stream of that many bytes, sent until the client closes the data connection;
+            # how much got out is logged as "SENT n".
+            sent = 0
+            chunk = b"x" * 65536
+            try:
+                while sent < payload:
+                    n = min(len(chunk), payload - sent)
+                    conn.sendall(chunk[:n])
+                    sent += n
+            except OSError:
+                pass
+            self.log(b"SENT %d" % sent)
+        elif cut is not None:
             conn.sendall(payload[:cut])
         else:
             conn.sendall(payload)
@@ -179,7 +251,9 @@ class FakeHandler(socketserver.StreamRequestHandler):
                 if spec is None:
                     self.reply("550 No such file.")
                     continue
-                if "data" in spec:
+                if "stream" in spec:
+                    payload = spec["stream"]
+                elif "data" in spec:
                     payload = spec["data"].encode("utf-8")
                 else:
                     payload = b"x" * spec.get("size", 0)
@@ -212,7 +286,11 @@ def run_fake(script_path, portfile, command_log):
 def main():
     mode = sys.argv[1]
     if mode == "pyftpd":
-        run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in sys.argv[6:])
+        opts = sys.argv[6:]
+        encoding = next((o.split("=", 1)[1] for o in opts if o.startswith("--encoding=")), "utf8")
+        limit = next((int(o.split("=", 1)[1]) for o in opts if o.startswith("--upload-limit=")), 0)
+        run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in opts, encoding,
+                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts, "--write" in opts, limit)
     elif mode == "fake":
         run_fake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

@@ -1,18 +1,36 @@
 #include "UtilFtpClient.h"
 
 #include "CodePage.h"
+#include "UtilFtpList.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QUrl>
+#include <filesystem>
 #include <curl/curl.h>
 
 struct TFtpCallbacks {
+    struct TSink {
+        QIODevice* out;
+        qint64* received;
+        qint64 limit;  // < 0: none
+    };
     static size_t ToDevice(char* data, size_t size, size_t count, void* user)
     {
-        auto* sink = static_cast<std::pair<QIODevice*, qint64*>*>(user);
+        auto* sink = static_cast<TSink*>(user);
         const qint64 n = qint64(size * count);
-        if (sink->first->write(data, n) != n) return 0;  // a write error aborts the transfer
-        *sink->second += n;
+        // More than the server announced: stop at once rather than fill the disk. Answering
+        // short aborts the transfer.
+        if (sink->limit >= 0 && *sink->received + n > sink->limit) return 0;
+        if (sink->out->write(data, n) != n) return 0;  // a write error aborts the transfer
+        *sink->received += n;
         return size_t(n);
+    }
+    static size_t FromDevice(char* data, size_t size, size_t count, void* user)
+    {
+        const qint64 n = static_cast<QIODevice*>(user)->read(data, qint64(size * count));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     }
     static size_t ToBuffer(char* data, size_t size, size_t count, void* user)
     {
@@ -64,10 +82,15 @@ QByteArray TFtpClient::FolderUrl(const QString& absDir) const
     const QStringList parts = absDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int i = 0; i < parts.size(); ++i) {
         if (i) url += '/';
-        url += QUrl::toPercentEncoding(parts[i]);
+        url += EncodeName(parts[i]).toPercentEncoding();
     }
     url += '/';
     return url;
+}
+
+QByteArray TFtpClient::EncodeName(const QString& name) const
+{
+    return FUtf8 ? name.toUtf8() : EncodeCodePage(name, 1250);
 }
 
 void TFtpClient::ApplyCommonOptions()
@@ -101,11 +124,23 @@ void TFtpClient::ApplyCommonOptions()
     curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     FHeaders.clear();
     FErrorBuffer[0] = 0;
+    FFolderRefused = false;
+    if (FQuote) {
+        curl_slist_free_all(static_cast<curl_slist*>(FQuote));
+        FQuote = nullptr;
+    }
+    if (FUtf8 && FNeedUtf8On) {
+        // Before the request's CWD, on the connection it uses (a new one after a failure).
+        // Servers that are always in UTF-8 may refuse it: "*" lets that pass.
+        FQuote = curl_slist_append(nullptr, "*OPTS UTF8 ON");
+        curl_easy_setopt(c, CURLOPT_QUOTE, static_cast<curl_slist*>(FQuote));
+    }
 }
 
 void TFtpClient::Judge(int code)
 {
     FLastError = FErrorBuffer[0] ? QString::fromLocal8Bit(FErrorBuffer) : QString::fromLatin1(curl_easy_strerror(CURLcode(code)));
+    FFolderRefused = CURLcode(code) == CURLE_REMOTE_ACCESS_DENIED;  // CWD refused
     switch (CURLcode(code)) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -158,8 +193,10 @@ bool TFtpClient::Perform(const QByteArray& url)
     curl_multi_remove_handle(m, c);
     if (rc != CURLE_OK) {
         Judge(rc);
+        FNeedUtf8On = true;  // the next request may run on a new connection
         return false;
     }
+    FNeedUtf8On = false;
     return true;
 }
 
@@ -173,6 +210,7 @@ bool TFtpClient::Connect(QString* error)
         return false;
     }
     FConnected = true;
+    FUtf8 = false;
     ApplyCommonOptions();
     CURL* c = static_cast<CURL*>(FCurl);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -189,13 +227,17 @@ bool TFtpClient::Connect(QString* error)
         return false;
     }
     char* entry = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = QString::fromUtf8(entry);
+    if (curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FLoginDir = DecodeFtpName(entry);  // before any OPTS UTF8 ON: either form
     else FLoginDir = QStringLiteral("/");
     FMlsd = false;
+    // Folder names go to the server in UTF-8 only when it says it takes them so; else in code
+    // page 1250, the settings' own.
     for (const QByteArray& line : FHeaders.split('\n')) {
         const QByteArray t = line.trimmed().toUpper();
         if (t.startsWith("MLST") || t.startsWith("MLSD")) FMlsd = true;
+        if (t == "UTF8" || t.startsWith("UTF8 ")) FUtf8 = true;
     }
+    FNeedUtf8On = FUtf8;
     return true;
 }
 
@@ -204,6 +246,8 @@ void TFtpClient::Disconnect()
     // The multi handle holds the connection; its cleanup sends QUIT on a live one.
     if (FCurl) curl_easy_cleanup(static_cast<CURL*>(FCurl));
     if (FMulti) curl_multi_cleanup(static_cast<CURLM*>(FMulti));
+    if (FQuote) curl_slist_free_all(static_cast<curl_slist*>(FQuote));
+    FQuote = nullptr;
     FCurl = nullptr;
     FMulti = nullptr;
     FConnected = false;
@@ -222,16 +266,94 @@ bool TFtpClient::List(const QString& absDir, QByteArray* text, bool* mlsd)
     return Perform(FolderUrl(absDir));
 }
 
-bool TFtpClient::Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received)
+bool TFtpClient::Download(const QString& absDir, const QByteArray& rawName, QIODevice* out, qint64* received, qint64 maxBytes)
 {
     *received = 0;
     if (!FCurl) return false;
     ApplyCommonOptions();
     CURL* c = static_cast<CURL*>(FCurl);
-    std::pair<QIODevice*, qint64*> sink(out, received);
+    TFtpCallbacks::TSink sink{out, received, maxBytes};
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &TFtpCallbacks::ToDevice);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     QByteArray url = FolderUrl(absDir);
     url += rawName.toPercentEncoding();
     return Perform(url);
+}
+
+bool TFtpClient::Upload(const QString& absDir, const QString& name, const QString& tempName, QIODevice* in)
+{
+    if (!FCurl) return false;
+    ApplyCommonOptions();
+    CURL* c = static_cast<CURL*>(FCurl);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &TFtpCallbacks::FromDevice);
+    curl_easy_setopt(c, CURLOPT_READDATA, in);
+    const qint64 size = in->size() - in->pos();
+    if (!in->isSequential()) curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    // The rename runs only after the server has confirmed the upload (226).
+    const QByteArray from = "RNFR " + EncodeName(tempName), to = "RNTO " + EncodeName(name);
+    struct curl_slist* post = curl_slist_append(nullptr, from.constData());
+    post = curl_slist_append(post, to.constData());
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, post);
+    QByteArray url = FolderUrl(absDir);
+    url += EncodeName(tempName).toPercentEncoding();
+    const bool ok = Perform(url);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(post);
+    return ok;
+}
+
+QString CleanRemotePath(const QString& path)
+{
+    QStringList out;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!out.isEmpty()) out.removeLast();
+            continue;
+        }
+        out.append(part);
+    }
+    return QLatin1Char('/') + out.join(QLatin1Char('/'));
+}
+
+QString DownloadToTempFile(TFtpClient& ftp, const QString& absDir, const QByteArray& rawName, qint64 expectedSize,
+                           const QString& folder, const QString& prefix, const QDateTime& mtime, QString* error)
+{
+    QFile temp;
+    for (int attempt = 0; attempt < 5 && !temp.isOpen(); ++attempt) {
+        temp.setFileName(QDir(folder).filePath(prefix + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                               QStringLiteral(".part")));
+        temp.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!temp.isOpen()) {
+        if (error) *error = QStringLiteral("a helyi mappa nem írható: %1").arg(folder);
+        return QString();
+    }
+    qint64 received = 0;
+    bool ok = ftp.Download(absDir, rawName, &temp, &received, expectedSize);
+    if (error) *error = ok ? QString() : ftp.LastError();
+    if (ok && received != expectedSize) {
+        ok = false;
+        if (error) *error = QStringLiteral("%1 bájt érkezett a listázott %2 helyett").arg(received).arg(expectedSize);
+    }
+    ok = ok && temp.flush();  // before the time is set: a later flush would change it again
+    if (ok && mtime.isValid()) temp.setFileTime(mtime, QFileDevice::FileModificationTime);
+    temp.close();
+    if (ok && temp.error() != QFileDevice::NoError) {
+        ok = false;
+        if (error) *error = temp.errorString();
+    }
+    if (!ok) {
+        QFile::remove(temp.fileName());
+        return QString();
+    }
+    return temp.fileName();
+}
+
+bool ReplaceFileWith(const QString& from, const QString& target)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(target).constData(), ec);
+    return !ec;
 }

@@ -35,13 +35,6 @@ bool AllDigits(const QByteArray& s)
     return true;
 }
 
-QString DecodeName(const QByteArray& raw)
-{
-    const QString utf = QString::fromUtf8(raw);
-    if (utf.toUtf8() == raw) return utf;
-    return DecodeCodePage(raw, 1250);
-}
-
 // What a layout collects while it reads a line's fields.
 struct TParsed {
     TFtpEntryKind kind = TFtpEntryKind::File;
@@ -171,6 +164,26 @@ const TLayout kLayouts[] = {
     {"dos", {TField::DosDate, TField::DosTime, TField::DosSize}},
 };
 
+// A listed wall-clock time as a local date-time. A time inside the local spring-forward gap
+// ("Mar 29 02:30" from a server that lists in UTC, read in Budapest) exists nowhere on the local
+// clock; it is taken as the first valid time after the gap, so the file stays readable.
+QDateTime LocalDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime dt(date, time);
+    if (dt.isValid()) return dt;
+    QDate d = date;
+    int minute = time.hour() * 60 + time.minute();
+    for (int step = 0; step < 2 * 24 * 60; ++step) {  // no zone skips more than a day
+        if (++minute == 24 * 60) {
+            minute = 0;
+            d = d.addDays(1);
+        }
+        dt = QDateTime(d, QTime(minute / 60, minute % 60));
+        if (dt.isValid()) return dt;
+    }
+    return QDateTime();
+}
+
 bool BuildDateTime(TParsed& p, const QDateTime& now, QDateTime* out)
 {
     int year = p.year;
@@ -181,7 +194,7 @@ bool BuildDateTime(TParsed& p, const QDateTime& now, QDateTime* out)
     }
     const QDate d(year, p.month, p.day);
     if (!d.isValid()) return false;
-    *out = QDateTime(d, QTime(p.hour, p.minute));
+    *out = LocalDateTime(d, QTime(p.hour, p.minute));
     return out->isValid();
 }
 
@@ -222,7 +235,7 @@ bool ParseListLine(const QByteArray& rawLine, const QDateTime& now, TFtpListEntr
         if (!BuildDateTime(p, now, &dt)) continue;
         if (name == "." || name == "..") { *skip = true; return false; }
         entry->RawName = name;
-        entry->Name = DecodeName(name);
+        entry->Name = DecodeFtpName(name);
         entry->Kind = p.kind;
         entry->Size = p.size < 0 ? 0 : p.size;
         entry->DateTime = dt;
@@ -278,7 +291,7 @@ bool ParseMlsdLine(const QByteArray& rawLine, TFtpListEntry* entry, bool* skip)
         entry->Kind = TFtpEntryKind::Link;  // OS.unix=symlink and the like: never fetched
     }
     entry->RawName = name;
-    entry->Name = DecodeName(name);
+    entry->Name = DecodeFtpName(name);
     entry->Size = size < 0 ? 0 : size;
     entry->DateTime = dt;
     return true;
@@ -371,4 +384,11 @@ bool IsSafeFileName(const QString& name)
         if (u == '/' || u == '\\' || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return false;
     }
     return true;
+}
+
+QString DecodeFtpName(const QByteArray& raw)
+{
+    const QString utf = QString::fromUtf8(raw);
+    if (utf.toUtf8() == raw) return utf;
+    return DecodeCodePage(raw, 1250);
 }

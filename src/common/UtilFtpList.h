@@ -45,3 +45,6 @@ bool MatchesMask(const QString& name, const QString& mask);
 // A name that is safe to use as one file inside a local folder and as one remote path part:
 // not empty, not "." or "..", no "/", "\" or control character.
 bool IsSafeFileName(const QString& name);
+
+// A name as a server sends it: UTF-8 when the bytes are valid UTF-8, else code page 1250.
+QString DecodeFtpName(const QByteArray& raw);
