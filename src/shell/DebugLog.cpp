@@ -37,5 +37,5 @@ QString DebugLogLine(const QDateTime& when, const QString& message)
 void WriteDebugLog(const QString& message)
 {
     const QDateTime now = Clock() ? Clock()() : QDateTime::currentDateTime();
-    AppendLineToFile(GetDataDir() + QStringLiteral("debug.txt"), DebugLogLine(now, message));
+    AppendLineToFile(DataFileName(QStringLiteral("debug.txt")), DebugLogLine(now, message));
 }

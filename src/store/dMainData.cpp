@@ -110,11 +110,21 @@ void TMainData::RefreshProducts()
     VonalkodList = fresh;
 }
 
-bool TMainData::CreateOrderTables()
+bool TMainData::CreateOrderTables(QStringList* damaged)
 {
-    const bool headers = CreateOrderHeaderTables();
-    const bool serials = CreateSerialNumberTable();
-    return headers && serials;
+    QStringList bad;
+    CreateOrderHeaderTables(&bad);
+    CreateSerialNumberTable(&bad);
+    if (damaged) *damaged = bad;
+    return bad.isEmpty();
+}
+
+QString DamagedTablesText(const QStringList& files)
+{
+    return QStringLiteral("A következő adattábla sérült, a program nem tudja használni: %1\n"
+                          "A program a többi adattal elindul, de a megrendelések rögzítése és listázása "
+                          "hibás lehet. Állítsa vissza a fájlt mentésből, vagy kérjen segítséget!")
+        .arg(files.join(QStringLiteral(", ")));
 }
 
 void TMainData::LoadMasterData()

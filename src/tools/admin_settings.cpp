@@ -174,7 +174,10 @@ int RunSetSetting(const QStringList& arguments, QTextStream& out, QTextStream& e
         err << "Nem sikerült írni a beállításfájlt: " << file << "\n";
         return 1;
     }
-    out << MainIniFields().at(field).key << "=" << MainIniFieldValue(ini, field) << "\n";
+    // What the file holds now, read back: a character code page 1250 cannot hold was stored as "?".
+    TMainIni stored;
+    ReadMainIniFile(file, stored);
+    out << MainIniFields().at(field).key << "=" << MainIniFieldValue(stored, field) << "\n";
     return 0;
 }
 

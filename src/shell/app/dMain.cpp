@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "FtpTransfer.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "UtilDisplayFields.h"
 #include "WebLinks.h"
@@ -51,8 +52,13 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
         // The zip support is built into the program.
         {QStringLiteral("zip support"), [this] { ZipDllPresent = true; }},
         {QStringLiteral("folders"), [] { CreateStartupFolders(); }},
+        // A damaged order table must not cost the customers, products, layouts and links: the
+        // user is told which file it is and start-up goes on.
         {QStringLiteral("order tables"), [this] {
-             if (!CreateOrderTables()) throw std::runtime_error("A megrendelés táblák nem hozhatók létre.");
+             QStringList damaged;
+             if (CreateOrderTables(&damaged)) return;
+             WriteDebugLog(QStringLiteral("Sérült tábla: ") + damaged.join(QStringLiteral(", ")));
+             ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(damaged));
          }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
