@@ -411,9 +411,15 @@ private slots:
                 QVERIFY(w.Commit());
             }
             TdmMain dm;
-            TModalAnswer answer([](QWidget* w) { ClickButton(w, "OK"); }, 3000);
+            bool splashHidesIt = false;
+            TModalAnswer answer([&](QWidget* w) {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<TFormSplash*>(top) && top->isVisible()) splashHidesIt = true;
+                ClickButton(w, "OK");
+            }, 3000);
             dm.DataModuleCreate();
             QCOMPARE(answer.WasAnswered(), c.damagedMessage);
+            QVERIFY(!splashHidesIt);
             if (c.damagedMessage) {
                 QVERIFY2(answer.SeenText().contains(dir.File(data + "megfej.dbf")), qPrintable(answer.SeenText()));
                 QVERIFY(answer.SeenText().contains(QStringLiteral("sérült")));

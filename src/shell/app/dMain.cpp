@@ -52,13 +52,13 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
         // The zip support is built into the program.
         {QStringLiteral("zip support"), [this] { ZipDllPresent = true; }},
         {QStringLiteral("folders"), [] { CreateStartupFolders(); }},
-        // A damaged order table must not cost the customers, products, layouts and links: the
-        // user is told which file it is and start-up goes on.
+        // A damaged order table must not cost the customers, products, layouts and links:
+        // start-up goes on, and the user is told which file it is once the splash (which stays
+        // on top and would hide the message) has closed.
         {QStringLiteral("order tables"), [this] {
-             QStringList damaged;
-             if (CreateOrderTables(&damaged)) return;
-             WriteDebugLog(QStringLiteral("Sérült tábla: ") + damaged.join(QStringLiteral(", ")));
-             ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(damaged));
+             FDamagedTables.clear();
+             if (CreateOrderTables(&FDamagedTables)) return;
+             WriteDebugLog(QStringLiteral("Sérült tábla: ") + FDamagedTables.join(QStringLiteral(", ")));
          }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
@@ -102,6 +102,7 @@ void TdmMain::DataModuleCreate()
     }
     splash->close();
     delete splash;
+    if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
 }
 
 void TdmMain::RunStartupSteps()
