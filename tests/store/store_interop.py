@@ -201,6 +201,20 @@ class CutShortTables(unittest.TestCase):
                 self.assertEqual(f.read(), cut, "reading must not change the file")
 
 
+class SampleIntoAFolderFromWindows(unittest.TestCase):
+    def test_existing_spellings_are_written_not_doubled(self):
+        with tempfile.TemporaryDirectory() as d:
+            os.mkdir(os.path.join(d, "DATA"))
+            with open(os.path.join(d, "DATA", "TERMEK.DBF"), "wb") as f:
+                f.write(b"old")
+            admin("make-sample", d, "--products", "5")
+            self.assertEqual(sorted(os.listdir(d)), ["DATA"])
+            names = os.listdir(os.path.join(d, "DATA"))
+            self.assertIn("TERMEK.DBF", names)
+            self.assertNotIn("termek.dbf", names)
+            self.assertEqual(len(dump(os.path.join(d, "DATA", "TERMEK.DBF"))), 5)
+
+
 class LockingAcrossProcesses(unittest.TestCase):
     def test_an_exclusive_holder_keeps_us_out(self):
         import fcntl
