@@ -49,7 +49,7 @@ bool TMainData::LoadDbfIntoMemory(TRxMemoryData& table, const QString& fileName)
         CopyDbfToMemory(dbfTemp, table);
         return true;
     } catch (const std::exception& e) {
-        LogQuietly(QStringLiteral("LoadDbfIntoMemory %1: %2").arg(path, QString::fromStdString(e.what())));
+        LogQuietly(QStringLiteral("A tábla nem tölthető be a memóriába (%1): %2").arg(path, QString::fromStdString(e.what())));
         return false;
     }
 }

@@ -201,9 +201,9 @@ int RunUpgradeLine(const QStringList& args, QTextStream& out, QTextStream& err)
 }
 }
 
-KB_ADMIN_COMMAND("encrypt", "encrypt --key settings|ftp|sync VALUE", "Az érték titkosított (tárolt) alakja a megadott kulccsal.", RunEncrypt);
-KB_ADMIN_COMMAND("decrypt", "decrypt --key settings|ftp|sync STORED", "Egy tárolt (titkosított) érték visszafejtése a megadott kulccsal.", RunDecrypt);
+KB_ADMIN_COMMAND("encrypt", "encrypt --key settings|ftp|sync ÉRTÉK", "Az érték titkosított (tárolt) alakja a megadott kulccsal.", RunEncrypt);
+KB_ADMIN_COMMAND("decrypt", "decrypt --key settings|ftp|sync TÁROLT", "Egy tárolt (titkosított) érték visszafejtése a megadott kulccsal.", RunDecrypt);
 KB_ADMIN_COMMAND("admin-password", "admin-password", "A most érvényes adminisztrátori jelszó.", RunAdminPassword);
-KB_ADMIN_COMMAND("show-settings", "show-settings [--dir DIR]", "A KeloBoltiRendelo.ini minden beállítása visszafejtve, Kulcs=Érték soronként.", RunShowSettings);
-KB_ADMIN_COMMAND("set-setting", "set-setting [--dir DIR] KEY VALUE", "Egy beállítás írása tárolt alakjában; a fájl többi része változatlan marad.", RunSetSetting);
-KB_ADMIN_COMMAND("upgrade-line", "upgrade-line KEY VALUE", "Az iniupgrade.ini-be írandó szakasz- és Kulcs=tárolt sor egy beállításhoz.", RunUpgradeLine);
+KB_ADMIN_COMMAND("show-settings", "show-settings [--dir MAPPA]", "A KeloBoltiRendelo.ini minden beállítása visszafejtve, Kulcs=Érték soronként.", RunShowSettings);
+KB_ADMIN_COMMAND("set-setting", "set-setting [--dir MAPPA] KULCS ÉRTÉK", "Egy beállítás írása tárolt alakjában; a fájl többi része változatlan marad.", RunSetSetting);
+KB_ADMIN_COMMAND("upgrade-line", "upgrade-line KULCS ÉRTÉK", "Az iniupgrade.ini-be írandó szakasz- és Kulcs=tárolt sor egy beállításhoz.", RunUpgradeLine);

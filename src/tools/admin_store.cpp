@@ -79,7 +79,7 @@ bool OpenForDump(const QString& file, int codePage, TDbf& dbf, QTextStream& err)
 int RunDbfInfo(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 1) {
-        err << "Használat: kelobolt-admin dbf-info FILE\n";
+        err << "Használat: kelobolt-admin dbf-info FÁJL\n";
         return 1;
     }
     TDbf dbf;
@@ -111,12 +111,12 @@ int RunDbfDump(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (file.isEmpty() && !args[i].startsWith("--")) {
             file = args[i];
         } else {
-            err << "Használat: kelobolt-admin dbf-dump FILE [--codepage N]\n";
+            err << "Használat: kelobolt-admin dbf-dump FÁJL [--codepage N]\n";
             return 1;
         }
     }
     if (file.isEmpty()) {
-        err << "Használat: kelobolt-admin dbf-dump FILE [--codepage N]\n";
+        err << "Használat: kelobolt-admin dbf-dump FÁJL [--codepage N]\n";
         return 1;
     }
     TDbf dbf;
@@ -136,7 +136,7 @@ int RunDbfDump(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunFdbDump(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 1) {
-        err << "Használat: kelobolt-admin fdb-dump FILE\n";
+        err << "Használat: kelobolt-admin fdb-dump FÁJL\n";
         return 1;
     }
     TFDBFile fdb;
@@ -266,12 +266,12 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
         else if (dir.isEmpty() && !args[i].startsWith("--")) dir = args[i];
         else ok = false;
         if (!ok || products < 1 || products > 2000000) {
-            err << "Használat: kelobolt-admin make-sample DIR [--products N] [--seed S] (N: 1..2000000)\n";
+            err << "Használat: kelobolt-admin make-sample MAPPA [--products N] [--seed S] (N: 1..2000000)\n";
             return 1;
         }
     }
     if (dir.isEmpty()) {
-        err << "Használat: kelobolt-admin make-sample DIR [--products N] [--seed S]\n";
+        err << "Használat: kelobolt-admin make-sample MAPPA [--products N] [--seed S]\n";
         return 1;
     }
     // A folder copied from Windows may hold DATA/ and TERMEK.DBF: those are written, no second copy.
@@ -375,8 +375,8 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
 
 }  // namespace
 
-KB_ADMIN_COMMAND("dbf-info", "dbf-info FILE", "Egy DBF tábla fejléce JSON-ban.", RunDbfInfo);
-KB_ADMIN_COMMAND("dbf-dump", "dbf-dump FILE [--codepage N]", "Egy DBF tábla élő sorai, soronként egy JSON objektum.", RunDbfDump);
-KB_ADMIN_COMMAND("fdb-dump", "fdb-dump FILE", "Egy FDB szövegtábla (pl. .mgr) tartalma JSON-ban.", RunFdbDump);
-KB_ADMIN_COMMAND("make-sample", "make-sample DIR [--products N] [--seed S]",
+KB_ADMIN_COMMAND("dbf-info", "dbf-info FÁJL", "Egy DBF tábla fejléce JSON-ban.", RunDbfInfo);
+KB_ADMIN_COMMAND("dbf-dump", "dbf-dump FÁJL [--codepage N]", "Egy DBF tábla élő sorai, soronként egy JSON objektum.", RunDbfDump);
+KB_ADMIN_COMMAND("fdb-dump", "fdb-dump FÁJL", "Egy FDB szövegtábla (pl. .mgr) tartalma JSON-ban.", RunFdbDump);
+KB_ADMIN_COMMAND("make-sample", "make-sample MAPPA [--products N] [--seed S]",
                  "Minta törzsadatok egy programmappa Data/ mappájába.", RunMakeSample);

@@ -24,9 +24,9 @@ void aeMainException(const QString& message)
     try {
         WriteDebugLog(QStringLiteral("Exception:") + message);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "KeloBolt: cannot write the debug log (%s): Exception:%s\n", e.what(), message.toLocal8Bit().constData());
+        std::fprintf(stderr, "KeloBolt: a hibanapló nem írható (%s): Exception:%s\n", e.what(), message.toLocal8Bit().constData());
     } catch (...) {
-        std::fprintf(stderr, "KeloBolt: cannot write the debug log: Exception:%s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "KeloBolt: a hibanapló nem írható: Exception:%s\n", message.toLocal8Bit().constData());
     }
     logging = false;
 }
@@ -38,7 +38,7 @@ bool TKeloBoltApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         aeMainException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        aeMainException(QStringLiteral("unknown error"));
+        aeMainException(QStringLiteral("ismeretlen hiba"));
     }
     return false;
 }
@@ -98,7 +98,7 @@ void TdmMain::DataModuleCreate()
     } catch (const std::exception& e) {
         aeMainException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        aeMainException(QStringLiteral("unknown error"));
+        aeMainException(QStringLiteral("ismeretlen hiba"));
     }
     splash->close();
     delete splash;
