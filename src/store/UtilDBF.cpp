@@ -636,6 +636,7 @@ void TDbf::RepairCutShort()
     WriteAt(end, QByteArray(1, char(0x1A)));
     WriteHeaderCount();
     FCutShort = false;
+    LogQuietly(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; %1 teljes rekord maradt: %2").arg(FRecCount).arg(FFileName));
 }
 
 qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)

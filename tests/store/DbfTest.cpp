@@ -392,6 +392,18 @@ TEST_F(DbfFixture, LastRecordCutShortReadsTheCompleteOnesAndTheFirstWriteMendsTh
     EXPECT_EQ(Bytes().size(), hdr + 2 * recLen + 1);
     EXPECT_EQ(uchar(Bytes()[4]), 2);
     EXPECT_EQ(Names(file), QStringList({"alma2", "alma"}));
+    // Support finds the mend in the debug log.
+    QDir().mkpath(dir.File("Data"));
+    WriteBytes(good.left(hdr + recLen + 3));
+    {
+        TDbf t;
+        ASSERT_TRUE(t.Open(file, 1250));
+        t.Delete();
+    }
+    EXPECT_TRUE(DecodeCodePage(dir.Read("Data/debug.txt"), 1250)
+                    .contains(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; 1 teljes rekord maradt: ") + file));
+    EXPECT_EQ(Bytes().size(), hdr + recLen + 1);
+    EXPECT_EQ(Names(file), QStringList());
 }
 
 TEST_F(DbfFixture, RestructureKeepsRowsWhoseValuesDoNotFitTheNewType)
