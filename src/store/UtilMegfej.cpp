@@ -149,8 +149,10 @@ qint32 HighestStoredSerial(const QString& rendeloID, int year)
             if (!digits) continue;
             const QVariant storedYear = ev < 0 ? QVariant() : t.ValueAt(r, ev);
             if (storedYear.isValid() && !storedYear.isNull() && storedYear.toLongLong() != year) continue;
-            highest = qMax<qint64>(highest, qMin(qint64(tail.toLongLong()), qint64(INT_MAX - 1)));
-            if (sorszam >= 0) highest = qMax<qint64>(highest, qBound(qint64(0), qint64(t.ValueAt(r, sorszam).toLongLong()), qint64(INT_MAX - 1)));
+            constexpr qint64 kLimit = INT_MAX - 1;
+            highest = qint32(qMax<qint64>(highest, qMin<qint64>(tail.toLongLong(), kLimit)));
+            if (sorszam >= 0)
+                highest = qint32(qMax<qint64>(highest, qBound<qint64>(0, t.ValueAt(r, sorszam).toLongLong(), kLimit)));
         }
     }
     return highest;
@@ -177,7 +179,7 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
         qint32 next = NextSerialNumber(key, false, HighestStoredSerial(rendeloID, year) + 1);
         if (next == kSerialRowWithoutNumber) {
             ShowMsg(QStringLiteral("Rögzítés"),
-                    QStringLiteral("A sorszámtáblában (sorszam.dbf) a(z) %1 sorában nincs sorszám, a megrendelés nem "
+                    QStringLiteral("A sorszámtáblában (sorszam.dbf) a(z) %1 kulcsú sorban nincs sorszám, a megrendelés nem "
                                    "rögzíthető! Javítsa ki a táblát, vagy kérjen segítséget!")
                         .arg(key));
             return result;

@@ -404,6 +404,14 @@ TEST_F(DbfFixture, LastRecordCutShortReadsTheCompleteOnesAndTheFirstWriteMendsTh
                     .contains(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; 1 teljes rekord maradt: ") + file));
     EXPECT_EQ(Bytes().size(), hdr + recLen + 1);
     EXPECT_EQ(Names(file), QStringList());
+    // A table of an older layout whose last record is cut short is rebuilt with its complete rows.
+    WriteBytes(good.left(hdr + 2 * recLen + 9));
+    TListDBFField two;
+    AddDBFField(two, "NEV", TFieldType::String, false, 0, 30);
+    AddDBFField(two, "UJ", TFieldType::String, false, 0, 5);
+    ASSERT_TRUE(EnsureDBFTable(file, two, 1250));
+    EXPECT_EQ(Names(file), QStringList({QStringLiteral("Őrült Űrhajó"), "alma"}));
+    EXPECT_EQ(Bytes().size(), 32 + 2 * 32 + 1 + 2 * (1 + 30 + 5) + 1);
 }
 
 TEST_F(DbfFixture, RestructureKeepsRowsWhoseValuesDoNotFitTheNewType)
