@@ -3,6 +3,27 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+QString Join(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty()) return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The on-disk spelling of name in folder: the exact name when it exists, else the first entry
+// that matches without regard to letter case; empty when there is none.
+QString EntryCI(const QString& folder, const QString& name)
+{
+    const QString exact = Join(folder, name);
+    if (QFileInfo::exists(exact)) return name;
+    const QStringList entries =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
+    return {};
+}
+}
+
 QString FindFileCI(const QString& path)
 {
     if (path.isEmpty() || QFileInfo::exists(path)) return path;
@@ -10,27 +31,35 @@ QString FindFileCI(const QString& path)
     const bool absolute = clean.startsWith(QLatin1Char('/'));
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current = absolute ? QStringLiteral("/") : QString();
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts.at(i);
-        const QString base = current.isEmpty() ? QStringLiteral(".") : current;
-        QString candidate = current.isEmpty() ? part
-                            : (current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part);
-        if (!QFileInfo::exists(candidate) && part != QLatin1String(".") && part != QLatin1String("..")) {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            bool found = false;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    candidate = current.isEmpty() ? e
-                                : (current.endsWith(QLatin1Char('/')) ? current + e : current + QLatin1Char('/') + e);
-                    found = true;
-                    break;
-                }
+    bool missing = false;  // once a component is missing, the rest keep the given spelling
+    for (const QString& part : parts) {
+        if (!missing && part != QLatin1String(".") && part != QLatin1String("..")) {
+            const QString found = EntryCI(current, part);
+            if (!found.isEmpty()) {
+                current = Join(current, found);
+                continue;
             }
-            if (!found) return path;
+            missing = true;
         }
-        current = candidate;
+        current = Join(current, part);
     }
     if (path.endsWith(QLatin1Char('/')) && !current.endsWith(QLatin1Char('/'))) current += QLatin1Char('/');
+    return current;
+}
+
+QString ResolveDirCI(const QString& base, const QStringList& parts)
+{
+    QString current = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    bool missing = false;
+    for (const QString& part : parts) {
+        QString name = part;
+        if (!missing) {
+            const QString found = EntryCI(current, part);
+            if (found.isEmpty() || !QFileInfo(current + found).isDir()) missing = true;
+            else name = found;
+        }
+        current += name + QLatin1Char('/');
+    }
     return current;
 }
 

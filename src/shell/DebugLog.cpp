@@ -22,10 +22,10 @@ void AppendLineToFile(const QString& fileName, const QString& line)
     if (!QFileInfo(fileName).absoluteDir().exists()) return;
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFileWriteError("Cannot open " + fileName.toStdString() + ": " + f.errorString().toStdString());
+        throw EFileWriteError(QStringLiteral("A fájl nem nyitható meg írásra: %1 (%2)").arg(fileName, f.errorString()).toStdString());
     const QByteArray data = EncodeCodePage(line, 1250) + "\r\n";
     if (f.write(data) != data.size() || !f.flush())
-        throw EFileWriteError("Cannot write " + fileName.toStdString() + ": " + f.errorString().toStdString());
+        throw EFileWriteError(QStringLiteral("Nem sikerült írni a fájlba: %1 (%2)").arg(fileName, f.errorString()).toStdString());
 }
 
 QString DebugLogLine(const QDateTime& when, const QString& message)
@@ -37,5 +37,5 @@ QString DebugLogLine(const QDateTime& when, const QString& message)
 void WriteDebugLog(const QString& message)
 {
     const QDateTime now = Clock() ? Clock()() : QDateTime::currentDateTime();
-    AppendLineToFile(GetDataDir() + QStringLiteral("debug.txt"), DebugLogLine(now, message));
+    AppendLineToFile(DataFileName(QStringLiteral("debug.txt")), DebugLogLine(now, message));
 }

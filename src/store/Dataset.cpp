@@ -1,6 +1,7 @@
 #include "Dataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 TDataSet::TDataSet(QObject* parent) : QObject(parent) {}
@@ -266,26 +267,36 @@ QString TDataSet::AsString(int field) const
     return v.toString();
 }
 
+bool TextToNumber(const QString& text, double& out)
+{
+    bool ok = false;
+    const double d = QString(text).trimmed().replace(',', '.').toDouble(&ok);
+    // Qt also reads "nan" and "inf": no number a user or a table means.
+    if (!ok || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+}
+
 qint64 TDataSet::AsInteger(int field) const
 {
     const QVariant v = Value(field);
     if (!v.isValid()) return 0;
-    if (v.typeId() == QMetaType::Double) return qRound64(v.toDouble());
+    if (v.typeId() == QMetaType::Double) return std::isfinite(v.toDouble()) ? qRound64(v.toDouble()) : 0;
     bool ok = false;
     const qint64 i = v.toLongLong(&ok);
     if (ok) return i;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qRound64(d) : 0;
+    double d = 0;
+    return TextToNumber(v.toString(), d) ? qRound64(d) : 0;
 }
 
 double VariantToFloat(const QVariant& v)
 {
     if (!v.isValid()) return 0;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString) return TextToNumber(v.toString(), d) ? d : 0;
     bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok) return d;
-    const double t = v.toString().trimmed().replace(',', '.').toDouble(&ok);
-    return ok ? t : 0;
+    d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
 }
 
 double TDataSet::AsFloat(int field) const
@@ -321,21 +332,19 @@ QVariant TDataSet::Coerce(const TFieldDef& def, const QVariant& value)
             if (t.isEmpty()) return {};
             const qlonglong i = t.toLongLong(&ok);
             if (ok) return i;
-            const double d = QString(t).replace(',', '.').toDouble(&ok);
-            return ok ? QVariant(qlonglong(qRound64(d))) : QVariant();
+            double d = 0;
+            return TextToNumber(t, d) ? QVariant(qlonglong(qRound64(d))) : QVariant();
         }
         const qlonglong i = value.toLongLong(&ok);
         return ok ? QVariant(i) : QVariant();
     }
     case TFieldType::Float: {
         if (value.typeId() == QMetaType::QString) {
-            const QString t = value.toString().trimmed().replace(',', '.');
-            if (t.isEmpty()) return {};
-            const double d = t.toDouble(&ok);
-            return ok ? QVariant(d) : QVariant();
+            double d = 0;
+            return TextToNumber(value.toString(), d) ? QVariant(d) : QVariant();
         }
         const double d = value.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant();
+        return ok && std::isfinite(d) ? QVariant(d) : QVariant();
     }
     case TFieldType::Boolean:
         if (value.typeId() == QMetaType::QString) {

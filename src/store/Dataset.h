@@ -43,8 +43,11 @@ struct TFieldDef {
 using TFieldDefs = QVector<TFieldDef>;
 
 // A field value read as a number: numbers as they are, texts with either decimal separator,
-// anything else (and no value) 0.
+// anything else (no value, "nan", "inf", an overflow) 0.
 double VariantToFloat(const QVariant& v);
+// A text read as a finite number, with either decimal separator and blanks around; false for
+// anything else ("nan", "inf" and overflows included), out then unchanged.
+bool TextToNumber(const QString& text, double& out);
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 

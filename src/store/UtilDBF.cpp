@@ -1,6 +1,7 @@
 #include "UtilDBF.h"
 
 #include "CodePage.h"
+#include "DebugLog.h"
 #include "FileLookup.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -31,6 +33,14 @@ const TLangDriver kLangDrivers[] = {
     {0x6C, 863},  {0x24, 860},  {0x67, 861},  {0x6A, 737},  {0x6B, 857},  {0x88, 857},  {0x7D, 1255},
     {0x7E, 1256}, {0x50, 874},  {0x7C, 874},
 };
+
+void LogQuietly(const QString& line)
+{
+    try {
+        WriteDebugLog(line);
+    } catch (...) {
+    }
+}
 
 constexpr qint64 kMaxRecordBytes = qint64(2) * 1024 * 1024 * 1024;
 
@@ -90,7 +100,8 @@ bool ParseDouble(const char* b, const char* e, double& out)
     const char* s = buf;
     if (*s == '+') ++s;
     const auto r = std::from_chars(s, buf + n, out);
-    return r.ec == std::errc() && r.ptr == buf + n;
+    // from_chars also takes "nan", "inf" and "infinity": garbage in a numeric field, read as null.
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(out);
 }
 
 bool ParseInteger(const char* b, const char* e, qint64& out)
@@ -199,7 +210,7 @@ void EncodeField(char* dst, const TDbfFieldInfo& f, const QVariant& v, const TCo
         if (null) return;
         bool ok = false;
         double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(',', '.').toDouble(&ok) : v.toDouble(&ok);
-        if (!ok) {
+        if (!ok || !std::isfinite(d)) {
             if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()) return;
             throw EDataSetError(QStringLiteral("\"%1\" nem szám (%2 mező).").arg(v.toString(), f.Name));
         }
@@ -386,6 +397,7 @@ void TDbf::ReleaseFile()
     if (FFile && FFile->isOpen()) flock(FFile->handle(), LOCK_UN);
 #endif
     FFile.reset();
+    FCutShort = false;
     FRecords.clear();
     FHeader.clear();
     FInfo.clear();
@@ -468,8 +480,16 @@ bool TDbf::Open(const QString& fileName, int codePage, TDbfOpenMode mode)
     }
     if (FInfo.isEmpty()) return Fail(QStringLiteral("Sérült tábla (nincs mező): %1").arg(fileName));
     if (offset != FRecordLen) return Fail(QStringLiteral("Sérült tábla (rekordhossz): %1").arg(fileName));
+    // A header that counts more records than the file holds (the last one half written when the
+    // power went): the complete records are read, as other dBase readers do; the first write puts
+    // the count right (RepairCutShort).
+    FCutShort = false;
+    if (FHeaderLen + FRecCount * FRecordLen > size) {
+        FRecCount = (size - FHeaderLen) / FRecordLen;
+        FCutShort = true;
+    }
     const qint64 need = FRecCount * FRecordLen;
-    if (need > kMaxRecordBytes || FHeaderLen + need > size)
+    if (need > kMaxRecordBytes)
         return Fail(QStringLiteral("Sérült tábla (a rekordszám nem egyezik a fájl méretével): %1").arg(fileName));
     FFile->seek(FHeaderLen);
     FRecords = FFile->read(need);
@@ -606,8 +626,22 @@ void TDbf::WriteHeaderCount()
     std::memcpy(FHeader.data() + 1, part.constData(), 7);
 }
 
+void TDbf::RepairCutShort()
+{
+    if (!FCutShort) return;
+    // Drop the cut-short bytes after the last complete record, then the end marker and the count.
+    const qint64 end = FHeaderLen + FRecCount * FRecordLen;
+    if (!FFile || !FFile->isWritable() || !FFile->resize(end))
+        throw EDataSetError(QStringLiteral("Nem sikerült írni a táblába: %1").arg(FFileName));
+    WriteAt(end, QByteArray(1, char(0x1A)));
+    WriteHeaderCount();
+    FCutShort = false;
+    LogQuietly(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; %1 teljes rekord maradt: %2").arg(FRecCount).arg(FFileName));
+}
+
 qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
 {
+    RepairCutShort();
     if (row >= 0) {
         const QByteArray rec = EncodeRecord(values, RecordData(row));
         WriteAt(FHeaderLen + row * FRecordLen, rec);
@@ -626,6 +660,7 @@ qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
 void TDbf::DeleteStored(qint64 row)
 {
     if (!RecordData(row)) return;
+    RepairCutShort();
     WriteAt(FHeaderLen + row * FRecordLen, QByteArray(1, '*'));
     FRecords[row * FRecordLen] = '*';
 }
@@ -740,7 +775,19 @@ bool RestructureDBFTable(const QString& fileName, const TListDBFField& fields, i
                         std::memcpy(rec.data() + ni.Offset, src + oi.Offset, size_t(ni.Length));
                         continue;
                     }
-                    EncodeField(rec.data() + ni.Offset, ni, old.DecodeField(src, from[k]), table);
+                    const QVariant value = old.DecodeField(src, from[k]);
+                    try {
+                        EncodeField(rec.data() + ni.Offset, ni, value, table);
+                    } catch (const EDataSetError& e) {
+                        // One value that does not fit its new type must not cost the row: it
+                        // becomes empty, and the log says which.
+                        EncodeField(rec.data() + ni.Offset, ni, QVariant(), table);
+                        LogQuietly(QStringLiteral("Táblaátalakítás (%1): a(z) %2. rekord %3 mezőjének értéke (%4) nem "
+                                                  "alakítható át, üres marad. %5")
+                                       .arg(path)
+                                       .arg(r + 1)
+                                       .arg(ni.Name, value.toString(), QString::fromUtf8(e.what())));
+                    }
                 } else {
                     EncodeField(rec.data() + ni.Offset, ni, QVariant(), table);
                 }

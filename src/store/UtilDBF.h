@@ -10,8 +10,10 @@
 //
 // Every write (Post, Delete, Pack) has reached the file when it returns, with the header's
 // record count and the end marker in place, because other programs read these tables between
-// our operations. Damaged files (truncated, lengths that disagree with the size, unknown field
-// types) fail to open; garbage in a numeric or date field reads as null.
+// our operations. A table whose header counts more records than the file holds (the last record
+// cut short) opens with its complete records; the first write drops the cut-short bytes and puts
+// the count right. Other damage (a cut header, lengths that disagree, unknown field types) fails
+// the open; garbage in a numeric or date field ("abc", "nan", "inf") reads as null.
 #include "Dataset.h"
 #include "MemData.h"
 
@@ -58,6 +60,9 @@ public:
     qint64 PhysicalRecordCount() const { return FRecCount; }  // deleted records included
     const QVector<TDbfFieldInfo>& DbfFields() const { return FInfo; }
     bool IsExclusive() const { return FMode == TDbfOpenMode::Exclusive; }
+    // The header counted more records than the file holds; PhysicalRecordCount() is the number of
+    // complete ones. Cleared by the first write, which puts the file right.
+    bool CutShort() const { return FCutShort; }
 
     // Removes deleted records: the new file is built beside the table and replaces it when
     // complete; the table stays open on it. Needs an exclusive open; throws EDataSetError.
@@ -80,6 +85,7 @@ private:
     QByteArray EncodeRecord(const QVector<QVariant>& values, const char* old) const;
     void WriteAt(qint64 pos, const QByteArray& bytes);
     void WriteHeaderCount();
+    void RepairCutShort();
     void ReleaseFile();
 
     std::unique_ptr<QFile> FFile;
@@ -92,6 +98,7 @@ private:
     int FHeaderLen = 0;
     int FRecordLen = 0;
     qint64 FRecCount = 0;
+    bool FCutShort = false;
     QByteArray FHeader;   // header bytes as read (descriptor area included)
     QByteArray FRecords;  // FRecCount * FRecordLen bytes
     QVector<TDbfFieldInfo> FInfo;

@@ -141,19 +141,29 @@ QDateTime FDBZeroDateTime()
 
 QDateTime DateTimeFromText(const QString& text)
 {
+    // A run of digits too long for any date part, or a year the text form cannot hold (four
+    // digits), is no usable date: the zero date-time, and the rest of the file still loads.
+    constexpr qint64 kTooLarge = 1000000000;
     QVector<qint64> n;
     qint64 cur = -1;
+    bool tooLarge = false;
     for (QChar c : text) {
         if (c >= '0' && c <= '9') {
             cur = (cur < 0 ? 0 : cur) * 10 + (c.unicode() - '0');
-            if (cur > 1000000000) throw EFDBConvertError("'" + text.toStdString() + "' is not a valid date");
+            if (cur > kTooLarge) {
+                tooLarge = true;
+                cur = kTooLarge;
+            }
         } else if (cur >= 0) {
             n.append(cur);
             cur = -1;
         }
     }
     if (cur >= 0) n.append(cur);
-    auto bad = [&]() -> EFDBConvertError { return EFDBConvertError("'" + text.toStdString() + "' is not a valid date and time"); };
+    if (tooLarge) return FDBZeroDateTime();
+    auto bad = [&]() -> EFDBConvertError {
+        return EFDBConvertError(("'" + text + "' nem érvényes dátum és időpont").toStdString());
+    };
     switch (n.size()) {
     case 2: {
         // A bare time of day: taken on the zero date.
@@ -162,6 +172,7 @@ QDateTime DateTimeFromText(const QString& text)
         return QDateTime(FDBZeroDateTime().date(), t);
     }
     case 3: case 5: case 6: case 7: {
+        if (n[0] > 9999) return FDBZeroDateTime();
         const QDate d{int(n[0]), int(n[1]), int(n[2])};
         const QTime t{n.size() >= 5 ? int(n[3]) : 0, n.size() >= 5 ? int(n[4]) : 0, n.size() >= 6 ? int(n[5]) : 0,
                       n.size() >= 7 ? int(n[6]) : 0};
@@ -494,7 +505,8 @@ void TFDBFile::Parse()
                 AddRecord(recordTable);
             }
         } else if (l.Kind == TParseKind::Key) {
-            const QString key = QString::fromLatin1(l.Key);
+            // Keys are field names, written in the file's code page like their declarations.
+            const QString key = Dec(l.Key);
             switch (section) {
             case TFDBSection::Options:
                 if (key == "ID") DB.Id = CutText(Dec(l.Value), 128);

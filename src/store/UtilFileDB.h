@@ -81,8 +81,10 @@ QString FDBDataTypeName(TFDBDataType type);          // "String" ... "DateTime"
 TFDBDataType FDBDataTypeFromName(const QString& name);  // unknown -> String
 TFDBDataType FDBDataTypeOfField(TFieldType type);
 TFieldType FieldTypeOfFDB(TFDBDataType type);
-// Digit runs as year, month, day[, hour, minute[, second[, ms]]]; 0, 1, 2, 4 or 8+ numbers give
-// the zero date-time (1899-12-30 00:00). Throws EFDBConvertError for an impossible date or time.
+// Digit runs as year, month, day[, hour, minute[, second[, ms]]]; 0, 1, 4 or 8+ numbers give
+// the zero date-time (1899-12-30 00:00), two numbers a time of day on that date. A digit run
+// above 10^9 or a year above 9999 is no usable date either: the zero date-time. Throws
+// EFDBConvertError (a Hungarian message) for an impossible date or time such as 2024.13.45.
 QDateTime DateTimeFromText(const QString& text);
 QDateTime FDBZeroDateTime();
 

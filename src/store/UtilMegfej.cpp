@@ -5,8 +5,12 @@
 #include "Paths.h"
 #include "UtilDataSet.h"
 
+#include <climits>
+
 namespace {
 constexpr int kCodePage = 1250;
+// How many numbers in a row may already have a document before a save gives up.
+constexpr int kMaxDocumentSkips = 100000;
 
 bool HasDeadline(const QDateTime& t)
 {
@@ -16,17 +20,17 @@ bool HasDeadline(const QDateTime& t)
 
 QString MegfejFileName()
 {
-    return FindFileCI(GetDataDir() + "megfej.dbf");
+    return DataFileName(QStringLiteral("megfej.dbf"));
 }
 
 QString ArhivMegfejFileName()
 {
-    return FindFileCI(GetDataDir() + "arhivmegfej.dbf");
+    return DataFileName(QStringLiteral("arhivmegfej.dbf"));
 }
 
 QString SorszamFileName()
 {
-    return FindFileCI(GetDataDir() + "sorszam.dbf");
+    return DataFileName(QStringLiteral("sorszam.dbf"));
 }
 
 TListDBFField MegfejFields()
@@ -74,19 +78,28 @@ QString MakeBizSorszam(const QString& rendeloID, int year, int serial)
     return rendeloID + "-" + y.mid(2, 2) + "-" + QString::number(serial).rightJustified(5, '0');
 }
 
-bool CreateOrderHeaderTables()
+namespace {
+bool EnsureTable(const QString& file, const TListDBFField& fields, QStringList* damaged)
 {
-    const bool a = EnsureDBFTable(GetDataDir() + "megfej.dbf", MegfejFields(), kCodePage);
-    const bool b = EnsureDBFTable(GetDataDir() + "arhivmegfej.dbf", MegfejFields(), kCodePage);
+    if (EnsureDBFTable(file, fields, kCodePage)) return true;
+    if (damaged) damaged->append(file);
+    return false;
+}
+}
+
+bool CreateOrderHeaderTables(QStringList* damaged)
+{
+    const bool a = EnsureTable(MegfejFileName(), MegfejFields(), damaged);
+    const bool b = EnsureTable(ArhivMegfejFileName(), MegfejFields(), damaged);
     return a && b;
 }
 
-bool CreateSerialNumberTable()
+bool CreateSerialNumberTable(QStringList* damaged)
 {
-    return EnsureDBFTable(GetDataDir() + "sorszam.dbf", SorszamFields(), kCodePage);
+    return EnsureTable(SorszamFileName(), SorszamFields(), damaged);
 }
 
-qint32 NextSerialNumber(const QString& key, bool advance)
+qint32 NextSerialNumber(const QString& key, bool advance, qint32 floor)
 {
     TDbf t;
     if (!OpenDBF(t, SorszamFileName(), kCodePage)) return 0;
@@ -98,7 +111,10 @@ qint32 NextSerialNumber(const QString& key, bool advance)
             found = true;
             break;
         }
-    const qint32 result = found ? qint32(t.AsInteger(sorszam)) : 1;
+    if (found && t.Value(sorszam).isNull()) return kSerialRowWithoutNumber;
+    qint32 result = found ? qint32(t.AsInteger(sorszam)) : 1;
+    if (found && result <= 0) return kSerialRowWithoutNumber;
+    result = qMax(result, floor);
     if (advance) {
         if (found) {
             t.Edit();
@@ -106,11 +122,46 @@ qint32 NextSerialNumber(const QString& key, bool advance)
         } else {
             t.Append();
             t.SetValue(id, key);
-            t.SetValue(sorszam, 2);
+            t.SetValue(sorszam, qlonglong(result) + 1);
         }
         t.Post();
     }
     return result;
+}
+
+qint32 HighestStoredSerial(const QString& rendeloID, int year)
+{
+    // The number's text, not only SORSZAM, decides: it names the order's document.
+    const QString prefix = MakeBizSorszam(rendeloID, year, 0).chopped(5);
+    qint32 highest = 0;
+    for (const QString& file : {MegfejFileName(), ArhivMegfejFileName()}) {
+        TDbf t;
+        if (!OpenDBF(t, file, kCodePage)) continue;
+        const int biz = t.FieldIndex("BIZSORSZAM"), ev = t.FieldIndex("EV"), sorszam = t.FieldIndex("SORSZAM");
+        if (biz < 0) continue;
+        const int rows = t.RecordCount();
+        for (int r = 0; r < rows; ++r) {
+            const QString number = t.ValueAt(r, biz).toString().trimmed();
+            if (!number.startsWith(prefix)) continue;
+            const QStringView tail = QStringView(number).mid(prefix.size());
+            bool digits = !tail.isEmpty();
+            for (QChar c : tail) digits = digits && c.isDigit() && c.unicode() < 128;
+            if (!digits) continue;
+            const QVariant storedYear = ev < 0 ? QVariant() : t.ValueAt(r, ev);
+            if (storedYear.isValid() && !storedYear.isNull() && storedYear.toLongLong() != year) continue;
+            constexpr qint64 kLimit = INT_MAX - 1;
+            highest = qint32(qMax<qint64>(highest, qMin<qint64>(tail.toLongLong(), kLimit)));
+            if (sorszam >= 0)
+                highest = qint32(qMax<qint64>(highest, qBound<qint64>(0, t.ValueAt(r, sorszam).toLongLong(), kLimit)));
+        }
+    }
+    return highest;
+}
+
+bool OrderDocumentExists(const QString& bizSorszam)
+{
+    const QString name = bizSorszam + QStringLiteral(".mgr");
+    return FileExistsCI(GetTetelDir() + name) || FileExistsCI(GetTetelArhivDir() + name) || FileExistsCI(GetSendDir() + name);
 }
 
 TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header, const QString& rendeloID)
@@ -123,12 +174,30 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
     if (mode == TOrderSaveMode::New || mode == TOrderSaveMode::SaveAsNew) {
         year = header.KELT.date().year();
         const QString key = rendeloID + QString::number(year);
-        // Look first, so that a refused save takes no number.
-        const qint32 next = NextSerialNumber(key, false);
+        // Look first, so that a refused save takes no number. A lost or older sorszam.dbf must not
+        // hand out a number that a stored order or an order document already has.
+        qint32 next = NextSerialNumber(key, false, HighestStoredSerial(rendeloID, year) + 1);
+        if (next == kSerialRowWithoutNumber) {
+            ShowMsg(QStringLiteral("Rögzítés"),
+                    QStringLiteral("A sorszámtáblában (sorszam.dbf) a(z) %1 kulcsú sorban nincs sorszám, a megrendelés nem "
+                                   "rögzíthető! Javítsa ki a táblát, vagy kérjen segítséget!")
+                        .arg(key));
+            return result;
+        }
         if (next <= 0) {
             ShowMsg(QStringLiteral("Rögzítés"),
                     QStringLiteral("A sorszámtábla (sorszam.dbf) nem nyitható meg, a megrendelés nem rögzíthető!"));
             return result;
+        }
+        for (int tries = 0; OrderDocumentExists(MakeBizSorszam(rendeloID, year, next)); ++tries) {
+            if (tries >= kMaxDocumentSkips || next >= INT_MAX - 1) {
+                ShowMsg(QStringLiteral("Rögzítés"),
+                        QStringLiteral("Nem található szabad sorszám: a(z) %1 sorszámú megrendelés dokumentuma már létezik, "
+                                       "a megrendelés nem rögzíthető!")
+                            .arg(MakeBizSorszam(rendeloID, year, next)));
+                return result;
+            }
+            ++next;
         }
         if (MakeBizSorszam(rendeloID, year, next).size() > BizSorszamWidth) {
             ShowMsg(QStringLiteral("Rögzítés"),
@@ -138,7 +207,7 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
                         .arg(BizSorszamWidth));
             return result;
         }
-        serial = NextSerialNumber(key, true);
+        serial = NextSerialNumber(key, true, next);
         if (serial <= 0) {
             ShowMsg(QStringLiteral("Rögzítés"),
                     QStringLiteral("A sorszámtábla (sorszam.dbf) nem nyitható meg, a megrendelés nem rögzíthető!"));

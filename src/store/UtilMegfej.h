@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 struct TMegFej {
     QString UGYFELKOD, BOLTKOD, UGYNOKKOD, UGYFELNEV, IRSZAM, VAROS, UTCA;
@@ -45,19 +46,36 @@ QString MakeBizSorszam(const QString& rendeloID, int year, int serial);
 constexpr int MaxRendeloIDLength = BizSorszamWidth - 9;
 
 // Start-up: megfej.dbf then arhivmegfej.dbf, created when missing, restructured when their column
-// count differs. False when a table could not be made right (the other is still tried).
-bool CreateOrderHeaderTables();
-bool CreateSerialNumberTable();
+// count differs. False when a table could not be made right (the other is still tried); the full
+// names of such files are appended to damaged.
+bool CreateOrderHeaderTables(QStringList* damaged = nullptr);
+bool CreateSerialNumberTable(QStringList* damaged = nullptr);
 
-// The serial number for a key (RendeloID + four-digit year); with advance the counter moves on
-// (a new key is stored with 2). 0 when sorszam.dbf cannot be opened; nothing changes then.
+// NextSerialNumber's answer for a counter row whose SORSZAM is empty (or not above 0).
+constexpr qint32 kSerialRowWithoutNumber = -1;
+
+// The serial number for a key (RendeloID + four-digit year), never below floor; with advance the
+// counter then holds the number after it (a new key is stored too). 0 when sorszam.dbf cannot be
+// opened, kSerialRowWithoutNumber when the key's row has no number; nothing changes then.
 // A failing write throws EDataSetError.
-qint32 NextSerialNumber(const QString& key, bool advance);
+qint32 NextSerialNumber(const QString& key, bool advance, qint32 floor = 0);
+
+// The highest serial already stored for the orderer and year in megfej.dbf and arhivmegfej.dbf:
+// rows whose BIZSORSZAM is RendeloID-yy-<digits> and whose EV is the year (or empty); the larger of
+// the number's digits and SORSZAM counts. 0 when there is none; a table that cannot be opened
+// counts as empty.
+qint32 HighestStoredSerial(const QString& rendeloID, int year);
+
+// An order document of that number exists in Data/Tetel, Data/Tetel/Arhiv or Ftp/Send (any case).
+bool OrderDocumentExists(const QString& bizSorszam);
 
 // Appends (New, SaveAsNew) or updates (Modify: the row bizSorszam) the header row of megfej.dbf.
-// rendeloID is the orderer identifier of the main settings. Refused, with (-1, -1, "") and a
-// message through ShowMsg, when the serial table cannot be opened (no serial 0, never two orders
-// under one number) or when the document number would not fit its 20 characters. Also
+// rendeloID is the orderer identifier of the main settings. A new number is above every serial
+// stored for the orderer and year (HighestStoredSerial) and skips numbers whose document already
+// exists (OrderDocumentExists), so a lost or older sorszam.dbf never gives two orders one number;
+// the counter is moved past it. Refused, with (-1, -1, "") and a message through ShowMsg, when the
+// serial table cannot be opened or its row has no number (no serial 0, never two orders under one
+// number) or when the document number would not fit its 20 characters. Also
 // (-1, -1, "") without a message when megfej.dbf cannot be opened or the row to modify is
 // missing. A failing write throws EDataSetError after the tables are closed.
 TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header,

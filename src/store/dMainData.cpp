@@ -15,11 +15,6 @@ TListSimpleID GyartoList;
 TListVonalkod VonalkodList;
 
 namespace {
-QString DataFile(const QString& name)
-{
-    return FindFileCI(GetDataDir() + name);
-}
-
 void LogQuietly(const QString& line)
 {
     try {
@@ -54,7 +49,7 @@ bool TMainData::LoadDbfIntoMemory(TRxMemoryData& table, const QString& fileName)
         CopyDbfToMemory(dbfTemp, table);
         return true;
     } catch (const std::exception& e) {
-        LogQuietly(QStringLiteral("LoadDbfIntoMemory %1: %2").arg(path, QString::fromStdString(e.what())));
+        LogQuietly(QStringLiteral("A tábla nem tölthető be a memóriába (%1): %2").arg(path, QString::fromStdString(e.what())));
         return false;
     }
 }
@@ -75,7 +70,7 @@ void TMainData::AfterRefresh()
 
 void TMainData::RefreshCustomers()
 {
-    const QString file = DataFile("vevo.dbf");
+    const QString file = DataFileName("vevo.dbf");
     if (!QFileInfo(file).isFile()) return;
     ShowWaitMessage(QStringLiteral("Frissítés"), QStringLiteral("Ügyféltörzs frissítése folyamatban..."));
     TRefreshEnd end{[this] { AfterRefresh(); }};
@@ -93,7 +88,7 @@ void TMainData::RefreshCustomers()
 
 void TMainData::RefreshProducts()
 {
-    const QString file = DataFile("termek.dbf");
+    const QString file = DataFileName("termek.dbf");
     if (!QFileInfo(file).isFile()) return;
     ShowWaitMessage(QStringLiteral("Frissítés"), QStringLiteral("Termékek frissítése folyamatban..."));
     TRefreshEnd end{[this] {
@@ -110,11 +105,21 @@ void TMainData::RefreshProducts()
     VonalkodList = fresh;
 }
 
-bool TMainData::CreateOrderTables()
+bool TMainData::CreateOrderTables(QStringList* damaged)
 {
-    const bool headers = CreateOrderHeaderTables();
-    const bool serials = CreateSerialNumberTable();
-    return headers && serials;
+    QStringList bad;
+    CreateOrderHeaderTables(&bad);
+    CreateSerialNumberTable(&bad);
+    if (damaged) *damaged = bad;
+    return bad.isEmpty();
+}
+
+QString DamagedTablesText(const QStringList& files)
+{
+    return QStringLiteral("A következő adattábla sérült, a program nem tudja használni: %1\n"
+                          "A program a többi adattal elindul, de a megrendelések rögzítése és listázása "
+                          "hibás lehet. Állítsa vissza a fájlt mentésből, vagy kérjen segítséget!")
+        .arg(files.join(QStringLiteral(", ")));
 }
 
 void TMainData::LoadMasterData()
@@ -150,7 +155,7 @@ private:
 void LoadVonalkodList(TDbf& dbf, TListVonalkod& list)
 {
     list.clear();
-    const QString file = DataFile("vonalkod.dbf");
+    const QString file = DataFileName("vonalkod.dbf");
     if (!QFileInfo(file).isFile()) return;
     if (!OpenDBF(dbf, file, 1250)) return;
     const int kod = dbf.FieldIndex("TER_KOD"), nev = dbf.FieldIndex("TER_NEV"), mee = dbf.FieldIndex("TMV_MEE"),
@@ -171,7 +176,7 @@ void LoadVonalkodList(TDbf& dbf, TListVonalkod& list)
 void LoadSzotar(TDbf& dbf, int fej, TListSzotarTetel& list)
 {
     list.clear();
-    if (!OpenDBF(dbf, DataFile("Szotartetel.dbf"), 1250)) return;
+    if (!OpenDBF(dbf, DataFileName("Szotartetel.dbf"), 1250)) return;
     const int f = dbf.FieldIndex("FEJ"), id = dbf.FieldIndex("ID"), nev = dbf.FieldIndex("NEV");
     const int rows = dbf.RecordCount();
     for (int r = 0; f >= 0 && r < rows; ++r) {

@@ -56,13 +56,18 @@ public:
     // The customer filter: VTP2 exactly "AKT".
     static bool dbfVevoFilterRecord(TDataSet& dataSet);
 
-    // Start-up steps 3, 5 and 6 (see above). Step 3 answers false when a table could not be made.
-    bool CreateOrderTables();
+    // Start-up steps 3, 5 and 6 (see above). Step 3 answers false when a table could not be made
+    // right (it exists but cannot be opened, or cannot be rebuilt); damaged then holds the full
+    // names of those files. Every table is tried whatever an earlier one did.
+    bool CreateOrderTables(QStringList* damaged = nullptr);
     void LoadMasterData();
 
 private:
     void AfterRefresh();
 };
+
+// The Hungarian message that tells the user which tables are damaged (full file names).
+QString DamagedTablesText(const QStringList& files);
 
 // Empties the list; when vonalkod.dbf exists, opens it in the table (code page 1250) and
 // appends one entry per row, texts cut to their capacities. The table is closed afterwards.

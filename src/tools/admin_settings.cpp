@@ -174,7 +174,10 @@ int RunSetSetting(const QStringList& arguments, QTextStream& out, QTextStream& e
         err << "Nem sikerült írni a beállításfájlt: " << file << "\n";
         return 1;
     }
-    out << MainIniFields().at(field).key << "=" << MainIniFieldValue(ini, field) << "\n";
+    // What the file holds now, read back: a character code page 1250 cannot hold was stored as "?".
+    TMainIni stored;
+    ReadMainIniFile(file, stored);
+    out << MainIniFields().at(field).key << "=" << MainIniFieldValue(stored, field) << "\n";
     return 0;
 }
 
@@ -198,9 +201,9 @@ int RunUpgradeLine(const QStringList& args, QTextStream& out, QTextStream& err)
 }
 }
 
-KB_ADMIN_COMMAND("encrypt", "encrypt --key settings|ftp|sync VALUE", "Az érték titkosított (tárolt) alakja a megadott kulccsal.", RunEncrypt);
-KB_ADMIN_COMMAND("decrypt", "decrypt --key settings|ftp|sync STORED", "Egy tárolt (titkosított) érték visszafejtése a megadott kulccsal.", RunDecrypt);
+KB_ADMIN_COMMAND("encrypt", "encrypt --key settings|ftp|sync ÉRTÉK", "Az érték titkosított (tárolt) alakja a megadott kulccsal.", RunEncrypt);
+KB_ADMIN_COMMAND("decrypt", "decrypt --key settings|ftp|sync TÁROLT", "Egy tárolt (titkosított) érték visszafejtése a megadott kulccsal.", RunDecrypt);
 KB_ADMIN_COMMAND("admin-password", "admin-password", "A most érvényes adminisztrátori jelszó.", RunAdminPassword);
-KB_ADMIN_COMMAND("show-settings", "show-settings [--dir DIR]", "A KeloBoltiRendelo.ini minden beállítása visszafejtve, Kulcs=Érték soronként.", RunShowSettings);
-KB_ADMIN_COMMAND("set-setting", "set-setting [--dir DIR] KEY VALUE", "Egy beállítás írása tárolt alakjában; a fájl többi része változatlan marad.", RunSetSetting);
-KB_ADMIN_COMMAND("upgrade-line", "upgrade-line KEY VALUE", "Az iniupgrade.ini-be írandó szakasz- és Kulcs=tárolt sor egy beállításhoz.", RunUpgradeLine);
+KB_ADMIN_COMMAND("show-settings", "show-settings [--dir MAPPA]", "A KeloBoltiRendelo.ini minden beállítása visszafejtve, Kulcs=Érték soronként.", RunShowSettings);
+KB_ADMIN_COMMAND("set-setting", "set-setting [--dir MAPPA] KULCS ÉRTÉK", "Egy beállítás írása tárolt alakjában; a fájl többi része változatlan marad.", RunSetSetting);
+KB_ADMIN_COMMAND("upgrade-line", "upgrade-line KULCS ÉRTÉK", "Az iniupgrade.ini-be írandó szakasz- és Kulcs=tárolt sor egy beállításhoz.", RunUpgradeLine);

@@ -1,6 +1,7 @@
 // kelobolt-admin commands of the data store: looking into DBF and FDB files, and writing sample
 // master data into a program folder.
 #include "AdminCommand.h"
+#include "FileLookup.h"
 
 #include "UtilDBF.h"
 #include "UtilFileDB.h"
@@ -78,7 +79,7 @@ bool OpenForDump(const QString& file, int codePage, TDbf& dbf, QTextStream& err)
 int RunDbfInfo(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 1) {
-        err << "Használat: kelobolt-admin dbf-info FILE\n";
+        err << "Használat: kelobolt-admin dbf-info FÁJL\n";
         return 1;
     }
     TDbf dbf;
@@ -110,12 +111,12 @@ int RunDbfDump(const QStringList& args, QTextStream& out, QTextStream& err)
         } else if (file.isEmpty() && !args[i].startsWith("--")) {
             file = args[i];
         } else {
-            err << "Használat: kelobolt-admin dbf-dump FILE [--codepage N]\n";
+            err << "Használat: kelobolt-admin dbf-dump FÁJL [--codepage N]\n";
             return 1;
         }
     }
     if (file.isEmpty()) {
-        err << "Használat: kelobolt-admin dbf-dump FILE [--codepage N]\n";
+        err << "Használat: kelobolt-admin dbf-dump FÁJL [--codepage N]\n";
         return 1;
     }
     TDbf dbf;
@@ -135,7 +136,7 @@ int RunDbfDump(const QStringList& args, QTextStream& out, QTextStream& err)
 int RunFdbDump(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() != 1) {
-        err << "Használat: kelobolt-admin fdb-dump FILE\n";
+        err << "Használat: kelobolt-admin fdb-dump FÁJL\n";
         return 1;
     }
     TFDBFile fdb;
@@ -265,15 +266,16 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
         else if (dir.isEmpty() && !args[i].startsWith("--")) dir = args[i];
         else ok = false;
         if (!ok || products < 1 || products > 2000000) {
-            err << "Használat: kelobolt-admin make-sample DIR [--products N] [--seed S] (N: 1..2000000)\n";
+            err << "Használat: kelobolt-admin make-sample MAPPA [--products N] [--seed S] (N: 1..2000000)\n";
             return 1;
         }
     }
     if (dir.isEmpty()) {
-        err << "Használat: kelobolt-admin make-sample DIR [--products N] [--seed S]\n";
+        err << "Használat: kelobolt-admin make-sample MAPPA [--products N] [--seed S]\n";
         return 1;
     }
-    const QString data = QDir(dir).filePath("Data");
+    // A folder copied from Windows may hold DATA/ and TERMEK.DBF: those are written, no second copy.
+    const QString data = ResolveDirCI(QDir(dir).absolutePath(), {QStringLiteral("Data")}).chopped(1);
     if (!QDir().mkpath(data)) {
         err << "A mappa nem hozható létre: " << data << "\n";
         return 1;
@@ -301,7 +303,8 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
                                                      {"TMV_MEE", TFieldType::Integer, 5, 0}, {"MER_NEV", TFieldType::String, 20, 0},
                                                      {"TMV_MENNY", TFieldType::Float, 12, 3}, {"VONALKOD", TFieldType::String, 50, 0}});
         TDbfWriter termek, vonalkod;
-        if (!termek.Begin(data + "/termek.dbf", termekFields, 1250) || !vonalkod.Begin(data + "/vonalkod.dbf", vonalkodFields, 1250)) {
+        if (!termek.Begin(FindFileCI(data + "/termek.dbf"), termekFields, 1250) ||
+            !vonalkod.Begin(FindFileCI(data + "/vonalkod.dbf"), vonalkodFields, 1250)) {
             err << "Hibás mezőlista\n";
             return 1;
         }
@@ -346,13 +349,13 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
         for (int i = 0; i < kPromo.size(); ++i) szotar.append({20, i + 1, kPromo[i]});
         for (const auto& dict : kTypeDicts)
             for (int i = 0; i < dict.second.size(); ++i) szotar.append({dict.first, i + 1, dict.second[i]});
-        if (!WriteTable(data + "/vevo.dbf",
+        if (!WriteTable(FindFileCI(data + "/vevo.dbf"),
                         Fields({{"VKOD", TFieldType::String, 10, 0}, {"VNEV", TFieldType::String, 50, 0}, {"VIRS", TFieldType::String, 10, 0},
                                 {"VVAR", TFieldType::String, 40, 0}, {"VUTC", TFieldType::String, 50, 0}, {"VTP2", TFieldType::String, 10, 0}}),
                         852, vevok, err) ||
-            !WriteTable(data + "/ceg.dbf", Fields({{"KOD", TFieldType::String, 10, 0}, {"BOLTNEV", TFieldType::String, 50, 0}}), 1250,
+            !WriteTable(FindFileCI(data + "/ceg.dbf"), Fields({{"KOD", TFieldType::String, 10, 0}, {"BOLTNEV", TFieldType::String, 50, 0}}), 1250,
                         cegek, err) ||
-            !WriteTable(data + "/Szotartetel.dbf",
+            !WriteTable(FindFileCI(data + "/Szotartetel.dbf"),
                         Fields({{"FEJ", TFieldType::Integer, 5, 0}, {"ID", TFieldType::Integer, 8, 0}, {"NEV", TFieldType::String, 60, 0}}),
                         1250, szotar, err))
             return 1;
@@ -360,9 +363,9 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
         err << e.Message() << "\n";
         return 1;
     }
-    const QString zip = data + "/termek.zip";
+    const QString zip = FindFileCI(data + "/termek.zip");
     QFile::remove(zip);
-    if (!ZipAddFiles(zip, {{data + "/termek.dbf", "termek.dbf"}})) {
+    if (!ZipAddFiles(zip, {{FindFileCI(data + "/termek.dbf"), "termek.dbf"}})) {
         err << "Nem sikerült a termek.zip írása: " << zip << "\n";
         return 1;
     }
@@ -372,8 +375,8 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
 
 }  // namespace
 
-KB_ADMIN_COMMAND("dbf-info", "dbf-info FILE", "Egy DBF tábla fejléce JSON-ban.", RunDbfInfo);
-KB_ADMIN_COMMAND("dbf-dump", "dbf-dump FILE [--codepage N]", "Egy DBF tábla élő sorai, soronként egy JSON objektum.", RunDbfDump);
-KB_ADMIN_COMMAND("fdb-dump", "fdb-dump FILE", "Egy FDB szövegtábla (pl. .mgr) tartalma JSON-ban.", RunFdbDump);
-KB_ADMIN_COMMAND("make-sample", "make-sample DIR [--products N] [--seed S]",
+KB_ADMIN_COMMAND("dbf-info", "dbf-info FÁJL", "Egy DBF tábla fejléce JSON-ban.", RunDbfInfo);
+KB_ADMIN_COMMAND("dbf-dump", "dbf-dump FÁJL [--codepage N]", "Egy DBF tábla élő sorai, soronként egy JSON objektum.", RunDbfDump);
+KB_ADMIN_COMMAND("fdb-dump", "fdb-dump FÁJL", "Egy FDB szövegtábla (pl. .mgr) tartalma JSON-ban.", RunFdbDump);
+KB_ADMIN_COMMAND("make-sample", "make-sample MAPPA [--products N] [--seed S]",
                  "Minta törzsadatok egy programmappa Data/ mappájába.", RunMakeSample);

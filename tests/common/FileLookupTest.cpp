@@ -24,6 +24,11 @@ TEST(FileLookup, FoldsCaseOfEveryComponentAndPrefersTheExactName)
     // Nothing matches: the path comes back as given, ready to be created.
     EXPECT_EQ(FindFileCI(root + "Data/vevo.zip"), root + "Data/vevo.zip");
     EXPECT_FALSE(FileExistsCI(root + "Data/vevo.zip"));
+    // Folders that exist keep their spelling; from the first missing one on, the given spelling.
+    EXPECT_EQ(FindFileCI(root + "DATA/Tetel/X.mgr"), root + "Data/Tetel/X.mgr");
+    EXPECT_EQ(FindFileCI(root + "data/SYNC/a.syn"), root + "Data/Sync/a.syn");
+    EXPECT_EQ(ResolveDirCI(root, {"DATA", "sync", "Arhiv"}), root + "Data/Sync/Arhiv/");
+    EXPECT_EQ(ResolveDirCI(root, {"data", "termek.zip"}), root + "Data/termek.zip/");  // a file is no folder
 }
 
 TEST(ProgramDir, OverrideEndsInOneSeparatorAndExecutableNames)

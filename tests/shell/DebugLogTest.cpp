@@ -25,6 +25,56 @@ TEST(Paths, FolderTreeUnderTheProgramFolder)
     for (const QString& f : StartupFolders()) EXPECT_TRUE(QDir(f).exists()) << f.toStdString();
 }
 
+TEST(Paths, FixedFoldersAndFilesAreFoundInAnyLetterCase)
+{
+    // A program folder copied from Windows: folders and files in other spellings.
+    struct {
+        const char* name;
+        QStringList onDisk;  // folders (ending in "/") and files to lay out first
+        QString (*path)();
+        const char* expected;
+    } cases[] = {
+        {"Data as DATA", {"DATA/"}, GetDataDir, "DATA/"},
+        {"Tetel inside DATA, itself missing", {"DATA/"}, GetTetelDir, "DATA/Tetel/"},
+        {"every level spelt otherwise", {"data/TETEL/arhiv/"}, GetTetelArhivDir, "data/TETEL/arhiv/"},
+        {"Pic", {"Data/PIC/"}, GetPicDir, "Data/PIC/"},
+        {"Sync", {"DATA/sync/"}, GetSyncDir, "DATA/sync/"},
+        {"Ftp and Send", {"FTP/send/"}, GetSendDir, "FTP/send/"},
+        {"ArchivData", {"ARCHIVDATA/"}, GetArchivDataDir, "ARCHIVDATA/"},
+        {"FtpSync", {"ftpsync/"}, GetFtpSyncDir, "ftpsync/"},
+        {"the exact spelling wins", {"Data/", "DATA/"}, GetDataDir, "Data/"},
+        {"a file named Data is no folder", {"data"}, GetDataDir, "Data/"},
+        {"main settings", {"KELOBOLTIRENDELO.INI"}, GetMainIniFileName, "KELOBOLTIRENDELO.INI"},
+        {"sync settings", {"keloftpsyncini.ini"}, GetSyncIniFileName, "keloftpsyncini.ini"},
+        {"missing: documented spelling", {}, GetSyncIniFileName, "KeloFtpSyncIni.ini"},
+    };
+    for (const auto& c : cases) {
+        TTempProgramDir dir;
+        for (const QString& e : c.onDisk) {
+            if (e.endsWith('/')) QDir().mkpath(dir.File(e));
+            else dir.Write(e, "x");
+        }
+        EXPECT_EQ(c.path(), dir.File(c.expected)) << c.name;
+    }
+    // Start-up creates nothing beside a folder that exists in another spelling, and the new
+    // folders inside it get their documented names.
+    TTempProgramDir dir;
+    QDir().mkpath(dir.File("DATA/TETEL"));
+    QDir().mkpath(dir.File("ftp"));
+    dir.Write("DATA/TERMEK.INF", "x");
+    CreateStartupFolders();
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"ArchivData", "DATA", "ftp"}));
+    EXPECT_EQ(QDir(dir.File("DATA")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"Pic", "Sync", "TERMEK.INF", "TETEL"}));
+    EXPECT_EQ(QDir(dir.File("DATA/TETEL")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Arhiv"}));
+    EXPECT_EQ(QDir(dir.File("ftp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Send"}));
+    EXPECT_EQ(DataFileName("termek.inf"), dir.File("DATA/TERMEK.INF"));
+    EXPECT_EQ(DataFileName("vevo.inf"), dir.File("DATA/vevo.inf"));
+    WriteDebugLog("start");
+    EXPECT_TRUE(QFileInfo::exists(dir.File("DATA/debug.txt")));
+}
+
 TEST(DebugLog, ExactLineAndNothingWithoutTheDataFolder)
 {
     TTempProgramDir dir;

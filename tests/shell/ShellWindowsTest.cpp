@@ -1,4 +1,7 @@
+#include "CodePage.h"
 #include "FtpTransfer.h"
+#include "UtilDataSet.h"
+#include "UtilMegfej.h"
 #include "Launcher.h"
 #include "ModalAnswer.h"
 #include "TestSupport.h"
@@ -356,6 +359,83 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TFormSplash*>(w));
         QVERIFY(dm.tmrSync.isActive());
         QCOMPARE(dm.tmrSync.interval(), 2000);
+    }
+
+    // A program folder copied from Windows (DATA/), a megfej.dbf whose last record was cut short
+    // by a power cut, and one damaged beyond use: the orders and the master data are there, and
+    // the user is told about a damaged table instead of meeting an empty program.
+    void startupFindsTheDataAndGoesOnPastADamagedOrderTable()
+    {
+        const QByteArray cutShort = [] {
+            QFile f(FixturePath("store-megfej-last-record-cut-short.dbf"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QVERIFY(!cutShort.isEmpty());
+        struct {
+            const char* name;
+            const char* data;       // the data folder's spelling on disk
+            QByteArray megfej;      // empty: a fresh table with two rows
+            int orders;             // rows in rxmdMegfej afterwards
+            bool damagedMessage;
+        } cases[] = {
+            {"DATA copied from Windows", "DATA", {}, 2, false},
+            {"last record cut short", "Data", cutShort, 2, false},
+            {"megfej.dbf damaged beyond use", "data", QByteArray(300, 'x'), 0, true},
+        };
+        for (const auto& c : cases) {
+            TTempProgramDir dir;
+            const QString data = QString::fromLatin1(c.data) + "/";
+            dir.Write(data + "termek.inf", "[File]\r\nFileName=termek.zip\r\nSize=1\r\nDateTime=46000,5\r\n");
+            if (c.megfej.isEmpty()) {
+                QVERIFY(CreateDBFTable(dir.File(data + "megfej.dbf"), MegfejFields(), 1250));
+                TDbf t;
+                QVERIFY(t.Open(dir.File(data + "megfej.dbf"), 1250));
+                for (const char* n : {"BOLT01-24-00001", "BOLT01-24-00002"}) {
+                    t.Append();
+                    SetFieldValue(&t, "BIZSORSZAM", n);
+                    t.Post();
+                }
+            } else {
+                dir.Write(data + "megfej.dbf", c.megfej);
+            }
+            {
+                TListDBFField l;
+                AddDBFField(l, "KOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYKOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYNEV", TFieldType::String, false, 0, 20);
+                TDbfWriter w;
+                QVERIFY(w.Begin(dir.File(data + "termek.dbf"), l, 1250));
+                w.Append({"T1", "G1", QStringLiteral("Gyártó")});
+                w.Append({"T2", "G1", QStringLiteral("Gyártó")});
+                QVERIFY(w.Commit());
+            }
+            TdmMain dm;
+            bool splashHidesIt = false;
+            TModalAnswer answer([&](QWidget* w) {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<TFormSplash*>(top) && top->isVisible()) splashHidesIt = true;
+                ClickButton(w, "OK");
+            }, 3000);
+            dm.DataModuleCreate();
+            QCOMPARE(answer.WasAnswered(), c.damagedMessage);
+            QVERIFY(!splashHidesIt);
+            if (c.damagedMessage) {
+                QVERIFY2(answer.SeenText().contains(dir.File(data + "megfej.dbf")), qPrintable(answer.SeenText()));
+                QVERIFY(answer.SeenText().contains(QStringLiteral("sérült")));
+            }
+            QCOMPARE(QDir(dir.Path()).entryList({"data"}, QDir::Dirs), QStringList({QString::fromLatin1(c.data)}));
+            QCOMPARE(dm.rxmdMegfej.RecordCount(), c.orders);
+            QCOMPARE(dm.rxmdTermek.RecordCount(), 2);
+            QCOMPARE(GyartoList.size(), 1);
+            const QString log = DecodeCodePage(dir.Read(data + "debug.txt"), 1250);
+            QVERIFY2(log.contains("] start "), qPrintable(log));
+            QVERIFY2(!log.contains("Exception:"), qPrintable(log));
+            TFormMain form;
+            form.UpdateStatusBar();
+            QCOMPARE(form.StatusPanel0->text(), QString("Cikktörzs: 2025.12.09. 12:00"));
+        }
+        GyartoList.clear();
     }
 
 private:

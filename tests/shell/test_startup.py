@@ -24,9 +24,9 @@ def wait_for(cond, timeout=60.0, what="condition"):
     raise AssertionError("timed out waiting for " + what)
 
 
-def start_lines(prog):
+def start_lines(prog, data="Data"):
     try:
-        with open(os.path.join(prog, "Data", "debug.txt"), "rb") as f:
+        with open(os.path.join(prog, data, "debug.txt"), "rb") as f:
             data = f.read()
     except FileNotFoundError:
         return []
@@ -125,6 +125,17 @@ def main():
         assert len(start_lines(prog)) == 1
         third.terminate()
         third.wait(timeout=20)
+
+        # A program folder copied from Windows spells the data folder DATA: it is the one used,
+        # and no second, empty Data appears beside it.
+        os.rename(os.path.join(prog, "Data"), os.path.join(prog, "DATA"))
+        fourth = launch()
+        wait_for(lambda: len(start_lines(prog, "DATA")) == 2, what="the start line in DATA")
+        assert not os.path.exists(os.path.join(prog, "Data")), sorted(os.listdir(prog))
+        assert sorted(os.listdir(os.path.join(prog, "DATA"))) == sorted(
+            ["Tetel", "Pic", "Sync", "debug.txt", "megfej.dbf", "arhivmegfej.dbf", "sorszam.dbf"]), os.listdir(os.path.join(prog, "DATA"))
+        fourth.terminate()
+        fourth.wait(timeout=20)
 
         # AutoProgramSync on: without "/vavodedere" the updater takes over.
         upd = os.path.join(tmp, "upd")

@@ -3,6 +3,8 @@
 #include "GTestQt.h"
 
 #include <QSignalSpy>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,35 @@ TEST_F(TMemFixture, ValuesTypesAndNulls)
     t.Post();
     EXPECT_EQ(t.FieldValue("RENDMENNY").toLongLong(), 7);
     EXPECT_EQ(t.FieldValue("AR").toDouble(), 99.0);
+}
+
+TEST_F(TMemFixture, NotANumberAndInfinityAreNoNumbers)
+{
+    struct {
+        const char* text;
+        bool number;
+        double value;
+    } cases[] = {
+        {"12,5", true, 12.5}, {" -3 ", true, -3}, {"1e3", true, 1000},
+        {"nan", false, 0}, {"NaN", false, 0}, {"inf", false, 0}, {"-inf", false, 0}, {"infinity", false, 0}, {"1e400", false, 0},
+    };
+    ASSERT_TRUE(t.Locate("KOD", "A1"));
+    for (const auto& c : cases) {
+        double d = -1;
+        EXPECT_EQ(TextToNumber(c.text, d), c.number) << c.text;
+        EXPECT_EQ(VariantToFloat(QString(c.text)), c.value) << c.text;
+        t.Edit();
+        if (c.number) {
+            t.SetFieldValue("AR", QString(c.text));
+            EXPECT_EQ(t.FieldValue("AR").toDouble(), c.value) << c.text;
+        } else {
+            EXPECT_THROW(t.SetFieldValue("AR", QString(c.text)), EDataSetError) << c.text;
+            EXPECT_THROW(t.SetFieldValue("RENDMENNY", QString(c.text)), EDataSetError) << c.text;
+        }
+        t.Post();
+        EXPECT_TRUE(std::isfinite(t.AsFloat(t.FieldIndex("AR")))) << c.text;
+    }
+    EXPECT_EQ(VariantToFloat(std::numeric_limits<double>::quiet_NaN()), 0.0);
 }
 
 TEST_F(TMemFixture, NavigationEofBofAndEmptyTable)

@@ -1,7 +1,9 @@
+#include "CodePage.h"
 #include "GTestQt.h"
 #include "TestSupport.h"
 #include "UtilDBF.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -225,9 +227,6 @@ TEST_F(DbfFixture, DamagedFilesFailCleanly)
     } cases[] = {
         {"empty", QByteArray()},
         {"header only half", good.left(20)},
-        {"truncated records", good.left(hdr + 40)},
-        {"record count too high", with(4, char(200))},
-        {"record count huge", with(7, char(0x7F))},
         {"header length past the end", with(9, char(0x70))},
         {"record length disagrees", with(10, char(50))},
         {"unknown field type", with(32 + 11, 'Q')},
@@ -248,7 +247,22 @@ TEST_F(DbfFixture, DamagedFilesFailCleanly)
         f.open(QIODevice::ReadOnly);
         EXPECT_EQ(f.readAll(), c.bytes) << c.name << ": a damaged table must not be rewritten";
     }
-    // Garbage in numeric, date and logical fields reads as null.
+    // Garbage in numeric, date and logical fields reads as null; so do the texts a number parser
+    // would take for not-a-number or infinity (the workbook export showed them).
+    for (const char* text : {"       nan", "       inf", " -infinity", "  INFINITY", "      +Inf", "       NaN"}) {
+        QByteArray b = good;
+        b.replace(hdr + 31, 10, text);
+        b.replace(hdr + 41, 6, QByteArray(text).right(6));
+        WriteBytes(b);
+        TDbf t;
+        ASSERT_TRUE(t.Open(file)) << text;
+        EXPECT_FALSE(t.Value(1).isValid()) << text;
+        EXPECT_FALSE(t.Value(2).isValid()) << text;
+        TRxMemoryData m;
+        CopyDbfToMemory(t, m);
+        EXPECT_FALSE(m.FieldValue("AR").isValid()) << text;
+        EXPECT_FALSE(m.FieldValue("DB").isValid()) << text;
+    }
     QByteArray b = good;
     const int rec = hdr;
     b.replace(rec + 31, 10, "  12x.5   ");
@@ -316,4 +330,133 @@ TEST_F(DbfFixture, TextsInCodePage852)
     EXPECT_EQ(b.mid(32 + 32 + 1 + 1, 12), QByteArray("\x8A\xEB\x8B\xFB \xB5rv\xA1z ?"));
     EXPECT_EQ(Names(f852, 0), QStringList({QStringLiteral("ŐŰőű Árvíz ?")}));
     EXPECT_NE(Names(f852, 1250), QStringList({QStringLiteral("ŐŰőű Árvíz ?")}));
+}
+
+TEST_F(DbfFixture, LastRecordCutShortReadsTheCompleteOnesAndTheFirstWriteMendsTheFile)
+{
+    const QByteArray good = Bytes();
+    const int hdr = 32 + 5 * 32 + 1, recLen = 1 + 30 + 10 + 6 + 8 + 1;
+    auto with = [&](int pos, char c) { QByteArray b = good; b[pos] = c; return b; };
+    struct {
+        const char* name;
+        QByteArray bytes;
+        int complete;
+    } cases[] = {
+        {"last record half written", good.left(hdr + 2 * recLen + recLen / 2), 2},
+        {"first record cut short", good.left(hdr + 40), 0},
+        {"no end marker, one record short", good.left(hdr + 2 * recLen), 2},
+        {"record count too high", with(4, char(200)), 3},
+        {"record count huge", with(7, char(0x7F)), 3},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.bytes);
+        {
+            TDbf t;
+            ASSERT_TRUE(t.Open(file, 1250)) << c.name << ": " << t.LastError().toStdString();
+            EXPECT_TRUE(t.CutShort()) << c.name;
+            EXPECT_EQ(t.RecordCount(), c.complete) << c.name;
+            if (c.complete > 0) {
+                EXPECT_EQ(t.AsString(0), QStringLiteral("Őrült Űrhajó")) << c.name;
+            }
+        }
+        EXPECT_EQ(Bytes(), c.bytes) << c.name << ": reading must not change the file";
+        // A field count that matches is not a reason to rebuild.
+        EXPECT_TRUE(EnsureDBFTable(file, ThreeFields(), 1250)) << c.name;
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        {
+            TDbf t;
+            ASSERT_TRUE(t.Open(file, 1250)) << c.name;
+            AddRow(t, {"új sor", 1.5, 2, QDate(2024, 5, 6), false});
+            EXPECT_FALSE(t.CutShort()) << c.name;
+        }
+        const QByteArray mended = Bytes();
+        const int rows = c.complete + 1;
+        EXPECT_EQ(mended.size(), hdr + rows * recLen + 1) << c.name;
+        EXPECT_EQ(uchar(mended.back()), 0x1A) << c.name;
+        EXPECT_EQ(uchar(mended[4]) | (uchar(mended[5]) << 8) | (uchar(mended[6]) << 16) | (uchar(mended[7]) << 24), rows)
+            << c.name;
+        EXPECT_EQ(mended.left(hdr + c.complete * recLen).mid(32), good.left(hdr + c.complete * recLen).mid(32)) << c.name;
+        QStringList expected = QStringList({QStringLiteral("Őrült Űrhajó"), "alma", QStringLiteral("körte")}).mid(0, c.complete);
+        expected << QStringLiteral("új sor");
+        EXPECT_EQ(Names(file), expected) << c.name;
+    }
+    // Changing a row in place mends the count as well.
+    WriteBytes(good.left(hdr + 2 * recLen + 7));
+    {
+        TDbf t;
+        ASSERT_TRUE(t.Open(file, 1250));
+        t.Edit();
+        t.SetValue(0, "alma2");
+        t.Post();
+    }
+    EXPECT_EQ(Bytes().size(), hdr + 2 * recLen + 1);
+    EXPECT_EQ(uchar(Bytes()[4]), 2);
+    EXPECT_EQ(Names(file), QStringList({"alma2", "alma"}));
+    // Support finds the mend in the debug log.
+    QDir().mkpath(dir.File("Data"));
+    WriteBytes(good.left(hdr + recLen + 3));
+    {
+        TDbf t;
+        ASSERT_TRUE(t.Open(file, 1250));
+        t.Delete();
+    }
+    EXPECT_TRUE(DecodeCodePage(dir.Read("Data/debug.txt"), 1250)
+                    .contains(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; 1 teljes rekord maradt: ") + file));
+    EXPECT_EQ(Bytes().size(), hdr + recLen + 1);
+    EXPECT_EQ(Names(file), QStringList());
+    // A table of an older layout whose last record is cut short is rebuilt with its complete rows.
+    WriteBytes(good.left(hdr + 2 * recLen + 9));
+    TListDBFField two;
+    AddDBFField(two, "NEV", TFieldType::String, false, 0, 30);
+    AddDBFField(two, "UJ", TFieldType::String, false, 0, 5);
+    ASSERT_TRUE(EnsureDBFTable(file, two, 1250));
+    EXPECT_EQ(Names(file), QStringList({QStringLiteral("Őrült Űrhajó"), "alma"}));
+    EXPECT_EQ(Bytes().size(), 32 + 2 * 32 + 1 + 2 * (1 + 30 + 5) + 1);
+}
+
+TEST_F(DbfFixture, RestructureKeepsRowsWhoseValuesDoNotFitTheNewType)
+{
+    QDir().mkpath(dir.File("Data"));
+    TListDBFField old;
+    AddDBFField(old, "KOD", TFieldType::String, false, 0, 10);
+    AddDBFField(old, "MENNY", TFieldType::String, false, 0, 10);
+    AddDBFField(old, "AR", TFieldType::Float, false, 2, 12);
+    const QString f = dir.File("r.dbf");
+    ASSERT_TRUE(CreateDBFTable(f, old, 1250));
+    {
+        TDbf t;
+        ASSERT_TRUE(t.Open(f, 1250));
+        AddRow(t, {"A", "12", 15.5});
+        AddRow(t, {"B", "sok", 99.25});        // text that is no number
+        AddRow(t, {"C", "7", 123456789.5});   // a price too wide for the new width
+        AddRow(t, {"D", "nan", 1.0});         // not-a-number text
+    }
+    TListDBFField now;
+    AddDBFField(now, "KOD", TFieldType::String, false, 0, 10);
+    AddDBFField(now, "MENNY", TFieldType::Float, false, 0, 6);
+    AddDBFField(now, "AR", TFieldType::Float, false, 2, 8);
+    ASSERT_TRUE(RestructureDBFTable(f, now, 1250));
+    TDbf t;
+    ASSERT_TRUE(t.Open(f, 1250));
+    struct {
+        const char* kod;
+        QVariant menny, ar;
+    } rows[] = {
+        {"A", 12LL, 15.5},
+        {"B", QVariant(), 99.25},
+        {"C", 7LL, QVariant()},
+        {"D", QVariant(), 1.0},
+    };
+    ASSERT_EQ(t.RecordCount(), 4);
+    t.First();
+    for (const auto& r : rows) {
+        EXPECT_EQ(t.AsString(0), r.kod);
+        EXPECT_EQ(t.Value(1), r.menny) << r.kod;
+        EXPECT_EQ(t.Value(2), r.ar) << r.kod;
+        t.Next();
+    }
+    const QString log = DecodeCodePage(dir.Read("Data/debug.txt"), 1250);
+    EXPECT_EQ(log.count(QStringLiteral("Táblaátalakítás")), 3) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("2. rekord MENNY mezőjének értéke (sok)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("3. rekord AR mezőjének"))) << log.toStdString();
 }

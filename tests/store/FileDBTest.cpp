@@ -174,6 +174,11 @@ TEST(FDBFile, ParserCornerCases)
         {"four numbers: zero date", "D=2024.03.15 14\r\n", 1, "D", FDBZeroDateTime()},
         {"bare time: zero date", "D=14:05\r\n", 1, "D", QDateTime(QDate(1899, 12, 30), QTime(14, 5))},
         {"section token at the very end is empty", "S=a\r\n[REC.T]", 1, "S", QString("a")},
+        {"digit run above 10^9: zero date", "D=20240315140500000\r\n", 1, "D", FDBZeroDateTime()},
+        {"one huge number: zero date", "D=99999999999\r\n", 1, "D", FDBZeroDateTime()},
+        {"the records after it still load", "D=2024.03.15 99999999999:00\r\n[REC.T]\r\nS=utana\r\n", 2, "S", QString("utana")},
+        {"year above 9999: zero date", "D=12024.01.01 00:00\r\n", 1, "D", FDBZeroDateTime()},
+        {"year 9999 is still a date", "D=9999.12.31\r\n", 1, "D", QDateTime(QDate(9999, 12, 31), QTime(0, 0))},
     };
     for (const auto& c : cases) {
         const TFDBFile f = Parsed(head + c.body);
@@ -182,6 +187,44 @@ TEST(FDBFile, ParserCornerCases)
     }
     EXPECT_THROW(Parsed(head + "D=2024.02.30\r\n"), EFDBConvertError);
     EXPECT_THROW(Parsed(head + "D=2024.01.01 25:00\r\n"), EFDBConvertError);
+    try {
+        Parsed(head + "D=2024.02.30\r\n");
+    } catch (const EFDBConvertError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("'2024.02.30' nem érvényes dátum és időpont"));
+    }
+}
+
+TEST(FDBFile, FieldNamesWithAccentedLettersKeepTheirValues)
+{
+    // Written by the program itself: declarations and keys both in code page 1250.
+    TFDBFile w;
+    w.AddTableField("TETEL", QStringLiteral("FŐÖSSZEG"), "", 0, "", TFDBDataType::Float);
+    w.AddTableField("TETEL", QStringLiteral("SZŰRŐ"), "", 0, "", TFDBDataType::String);
+    w.AddRecord("TETEL");
+    w.AddValue(QStringLiteral("FŐÖSSZEG"), 12.5, "TETEL");
+    w.AddValue(QStringLiteral("SZŰRŐ"), QStringLiteral("őű"), "TETEL");
+    const TFDBFile r = Parsed(w.SaveToBytes());
+    EXPECT_EQ(r.GetValue(0, QStringLiteral("FŐÖSSZEG")), QVariant(12.5));
+    EXPECT_EQ(r.GetValue(0, QStringLiteral("SZŰRŐ")), QVariant(QStringLiteral("őű")));
+
+    // A document with accented field names and over-long dates: every record loads.
+    const TFDBFile f = Parsed(Fixture("store-fdb-accented-fields-and-overlong-dates.fdb"));
+    ASSERT_EQ(f.RecordCount(), 4);
+    struct {
+        const char* kod;
+        double menny;
+        QDateTime szallitas;
+    } rows[] = {
+        {"A12345", 12.5, QDateTime(QDate(2024, 3, 15), QTime(14, 5))},
+        {"B00001", 3, FDBZeroDateTime()},
+        {"C00002", 1, FDBZeroDateTime()},
+        {"D00003", 2, QDateTime(QDate(2024, 4, 1), QTime(8, 30))},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.GetValue(i, "KOD").toString(), rows[i].kod);
+        EXPECT_EQ(f.GetValue(i, QStringLiteral("FŐÖSSZEG")), QVariant(rows[i].menny)) << rows[i].kod;
+        EXPECT_EQ(f.GetValue(i, QStringLiteral("SZÁLLÍTÁS")).toDateTime(), rows[i].szallitas) << rows[i].kod;
+    }
 }
 
 TEST(FDBFile, DeclarationsAndFilters)

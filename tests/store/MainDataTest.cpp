@@ -182,6 +182,106 @@ TEST_F(TStoreFixture, RefusedSavesStoreNothing)
     EXPECT_EQ(NextSerialNumber("BOLT012024", false), 1);  // no number taken either
 }
 
+namespace {
+struct TStoredOrder {
+    const char* number;
+    int ev;
+    int sorszam;
+};
+
+void AddOrderRows(const QString& file, const QVector<TStoredOrder>& rows)
+{
+    TDbf t;
+    ASSERT_TRUE(t.Open(file, 1250));
+    for (const TStoredOrder& r : rows) {
+        t.Append();
+        SetFieldValue(&t, "BIZSORSZAM", QString::fromLatin1(r.number));
+        SetFieldValue(&t, "EV", r.ev);
+        SetFieldValue(&t, "SORSZAM", r.sorszam);
+        t.Post();
+    }
+}
+}
+
+TEST_F(TStoreFixture, NewNumbersStayAboveStoredOrdersAndExistingDocuments)
+{
+    struct {
+        const char* name;
+        QVector<TStoredOrder> megfej, arhiv;
+        int counter;  // sorszam.dbf's value for BOLT012024; 0 = no row (the table was lost and made anew)
+        QStringList documents;
+        const char* expected;
+    } cases[] = {
+        {"sorszam.dbf lost", {{"BOLT01-24-00001", 2024, 1}, {"BOLT01-24-00002", 2024, 2}, {"BOLT01-24-00003", 2024, 3}}, {}, 0, {},
+         "BOLT01-24-00004"},
+        {"older copy of sorszam.dbf", {{"BOLT01-24-00005", 2024, 5}}, {}, 3, {}, "BOLT01-24-00006"},
+        {"archived orders count too", {{"BOLT01-24-00002", 2024, 2}}, {{"BOLT01-24-00009", 2024, 9}}, 0, {}, "BOLT01-24-00010"},
+        {"only this orderer and year count",
+         {{"BOLT02-24-00009", 2024, 9}, {"BOLT01-23-00009", 2023, 9}, {"BOLT01-24-00008", 2124, 8}, {"BOLT01-24-X0007", 2024, 7},
+          {"BOLT01-2-00006", 2024, 6}},
+         {}, 0, {}, "BOLT01-24-00001"},
+        {"a serial longer than five digits", {{"BOLT01-24-123456", 2024, 123456}}, {}, 0, {}, "BOLT01-24-123457"},
+        {"documents without a row are skipped, in any case",
+         {},
+         {},
+         0,
+         {"Data/Tetel/BOLT01-24-00001.mgr", "Data/Tetel/Arhiv/BOLT01-24-00002.mgr", "Data/Tetel/bolt01-24-00003.MGR",
+          "Ftp/Send/BOLT01-24-00004.mgr"},
+         "BOLT01-24-00005"},
+        {"a counter ahead of the tables is kept", {{"BOLT01-24-00003", 2024, 3}}, {}, 10, {}, "BOLT01-24-00010"},
+    };
+    for (const auto& c : cases) {
+        TTempProgramDir fresh;
+        CreateStartupFolders();
+        ASSERT_TRUE(CreateOrderHeaderTables());
+        ASSERT_TRUE(CreateSerialNumberTable());
+        AddOrderRows(MegfejFileName(), c.megfej);
+        AddOrderRows(ArhivMegfejFileName(), c.arhiv);
+        if (c.counter > 0) {
+            TDbf s;
+            ASSERT_TRUE(s.Open(SorszamFileName(), 1250));
+            s.Append();
+            SetFieldValue(&s, "ID", "BOLT012024");
+            SetFieldValue(&s, "SORSZAM", c.counter);
+            s.Post();
+        }
+        for (const QString& d : c.documents) fresh.Write(d, "[Options]\r\n");
+        const TSorszam got = StoreOrderHeader(TOrderSaveMode::New, "", Header(QDate(2024, 3, 15)), "BOLT01");
+        EXPECT_EQ(got.BIZSORSZAM, c.expected) << c.name;
+        EXPECT_EQ(MakeBizSorszam("BOLT01", 2024, got.SORSZAM), got.BIZSORSZAM) << c.name;
+        EXPECT_EQ(NextSerialNumber("BOLT012024", false), got.SORSZAM + 1) << c.name << ": the counter moves past it";
+        EXPECT_EQ(MegfejNumbers().count(c.expected), 1) << c.name;
+        for (const QString& d : c.documents) EXPECT_EQ(fresh.Read(d), "[Options]\r\n") << c.name;
+        // The next one follows on.
+        const TSorszam next = StoreOrderHeader(TOrderSaveMode::SaveAsNew, got.BIZSORSZAM, Header(QDate(2024, 3, 15)), "BOLT01");
+        EXPECT_EQ(next.SORSZAM, got.SORSZAM + 1) << c.name;
+        EXPECT_TRUE(messages.shown.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(TStoreFixture, CounterRowWithoutANumberIsRefusedWithItsOwnMessage)
+{
+    ASSERT_TRUE(CreateOrderHeaderTables());
+    ASSERT_TRUE(CreateSerialNumberTable());
+    {
+        TDbf s;
+        ASSERT_TRUE(s.Open(SorszamFileName(), 1250));
+        s.Append();
+        SetFieldValue(&s, "ID", "BOLT012024");
+        s.Post();
+    }
+    EXPECT_EQ(NextSerialNumber("BOLT012024", true), kSerialRowWithoutNumber);
+    const TSorszam none = StoreOrderHeader(TOrderSaveMode::New, "", Header(QDate(2024, 3, 15)), "BOLT01");
+    EXPECT_EQ(none.SORSZAM, -1);
+    EXPECT_TRUE(MegfejNumbers().isEmpty());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("nincs sorszám"))) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("BOLT012024"));
+    EXPECT_FALSE(messages.shown[0].text.contains(QStringLiteral("nem nyitható meg")));
+    // Another year's key is unaffected.
+    EXPECT_EQ(StoreOrderHeader(TOrderSaveMode::New, "", Header(QDate(2025, 1, 2)), "BOLT01").BIZSORSZAM, "BOLT01-25-00001");
+}
+
 TEST_F(TStoreFixture, CustomersOnlyExactlyAkt)
 {
     TMainData dm;

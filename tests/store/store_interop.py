@@ -166,7 +166,7 @@ class TablesWrittenByPythonDbf(unittest.TestCase):
         t.close()
         with open(p, "rb") as f:
             good = f.read()
-        cases = {"truncated": good[:len(good) - 20], "header only": good[:40],
+        cases = {"header only": good[:40],
                  "unknown field type": good[:43] + b"Q" + good[44:], "empty": b""}
         for name, data in cases.items():
             with open(self.path("bad.dbf"), "wb") as f:
@@ -177,6 +177,42 @@ class TablesWrittenByPythonDbf(unittest.TestCase):
             self.assertTrue(p2.stderr.decode("utf-8").strip(), name)
         self.assertEqual(admin("dbf-info", self.path("nincs.dbf"), check=False).returncode, 1)
         self.assertEqual(admin("dbf-dump", check=False).returncode, 1)
+
+
+class CutShortTables(unittest.TestCase):
+    def test_the_complete_records_read_as_dbfread_reads_them(self):
+        fixtures = os.path.join(os.environ.get("KB_SOURCE_DIR", "."), "tests", "fixtures")
+        with open(os.path.join(fixtures, "store-megfej-last-record-cut-short.dbf"), "rb") as f:
+            cut = f.read()
+        with tempfile.TemporaryDirectory() as d:
+            p = os.path.join(d, "megfej.dbf")
+            with open(p, "wb") as f:
+                f.write(cut)
+            ours = dump(p)
+            # dbfread walks to the end of the file and hands back the half-written record too,
+            # its missing fields read from nothing; we keep only the complete ones.
+            theirs = [{k: normal(v) for k, v in rec.items()} for rec in dbfread.DBF(p, encoding="cp1250")]
+            self.assertEqual(len(theirs), 3)
+            self.assertEqual(ours, theirs[:2])
+            self.assertEqual([r["UGYFELNEV"] for r in ours], ["Első Kft.", "Második Bt."])
+            info = json.loads(admin("dbf-info", p).stdout)
+            self.assertEqual(info["records"], 2)
+            with open(p, "rb") as f:
+                self.assertEqual(f.read(), cut, "reading must not change the file")
+
+
+class SampleIntoAFolderFromWindows(unittest.TestCase):
+    def test_existing_spellings_are_written_not_doubled(self):
+        with tempfile.TemporaryDirectory() as d:
+            os.mkdir(os.path.join(d, "DATA"))
+            with open(os.path.join(d, "DATA", "TERMEK.DBF"), "wb") as f:
+                f.write(b"old")
+            admin("make-sample", d, "--products", "5")
+            self.assertEqual(sorted(os.listdir(d)), ["DATA"])
+            names = os.listdir(os.path.join(d, "DATA"))
+            self.assertIn("TERMEK.DBF", names)
+            self.assertNotIn("termek.dbf", names)
+            self.assertEqual(len(dump(os.path.join(d, "DATA", "TERMEK.DBF"))), 5)
 
 
 class LockingAcrossProcesses(unittest.TestCase):
@@ -242,7 +278,15 @@ class FdbDump(unittest.TestCase):
         self.assertEqual(got["records"], [{"table": "TETEL", "values": {"KOD": "A12345", "RENDMENNY": 12.5}}])
         bad = self.fdb((self.HEAD + "\r\n[REC.TETEL]\r\nKELT=2024.02.30\r\n").encode("cp1250"))
         self.assertEqual(bad.returncode, 1)
-        self.assertTrue(bad.stderr)
+        self.assertEqual(bad.stderr.decode("utf-8"), "Hibás dátum a fájlban: '2024.02.30' nem érvényes dátum és időpont\n")
+        with open(os.path.join(fixtures, "store-fdb-accented-fields-and-overlong-dates.fdb"), "rb") as f:
+            got = json.loads(self.fdb(f.read()).stdout)
+        self.assertEqual([r["values"] for r in got["records"]], [
+            {"KOD": "A12345", "FŐÖSSZEG": 12.5, "SZÁLLÍTÁS": "2024-03-15T14:05:00"},
+            {"KOD": "B00001", "FŐÖSSZEG": 3, "SZÁLLÍTÁS": "1899-12-30T00:00:00"},
+            {"KOD": "C00002", "FŐÖSSZEG": 1, "SZÁLLÍTÁS": "1899-12-30T00:00:00"},
+            {"KOD": "D00003", "FŐÖSSZEG": 2, "SZÁLLÍTÁS": "2024-04-01T08:30:00"},
+        ])
         self.assertEqual(admin("fdb-dump", "/nincs/ilyen.fdb", check=False).returncode, 1)
 
 

@@ -218,6 +218,17 @@ class SettingsCommands(unittest.TestCase):
             self.assertTrue(err.strip(), args)
             self.assertEqual(self.read_bytes(), now, args)
 
+    def test_set_setting_prints_what_the_file_now_holds(self):
+        # A character code page 1250 cannot hold is stored as "?": the answer shows the stored value.
+        cases = [("RendeloID", "BOLT\u26031", "BOLT?1"), ("Server", "ftp.\u4e2d.hu", "ftp.?.hu"),
+                 ("Server", "ftp.árvíztűrő.hu", "ftp.árvíztűrő.hu"), ("PicWidth", "300", "300")]
+        for key, given, stored in cases:
+            rc, out, err = admin("set-setting", "--dir", self.dir, key, given)
+            self.assertEqual((rc, err), (0, ""), key)
+            self.assertEqual(out, key + "=" + stored + "\n", key)
+            values, _ = show(self.dir)
+            self.assertEqual(values[key], stored, key)
+
     def test_set_setting_creates_a_missing_file(self):
         rc, out, err = admin("set-setting", "--dir", self.dir, "RendeloID", "AB12")
         self.assertEqual(rc, 0, err)

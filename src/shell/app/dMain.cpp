@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "FtpTransfer.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "UtilArhiv.h"
 #include "UtilDisplayFields.h"
@@ -24,9 +25,9 @@ void aeMainException(const QString& message)
     try {
         WriteDebugLog(QStringLiteral("Exception:") + message);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "KeloBolt: cannot write the debug log (%s): Exception:%s\n", e.what(), message.toLocal8Bit().constData());
+        std::fprintf(stderr, "KeloBolt: a hibanapló nem írható (%s): Exception:%s\n", e.what(), message.toLocal8Bit().constData());
     } catch (...) {
-        std::fprintf(stderr, "KeloBolt: cannot write the debug log: Exception:%s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "KeloBolt: a hibanapló nem írható: Exception:%s\n", message.toLocal8Bit().constData());
     }
     logging = false;
 }
@@ -38,7 +39,7 @@ bool TKeloBoltApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         aeMainException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        aeMainException(QStringLiteral("unknown error"));
+        aeMainException(QStringLiteral("ismeretlen hiba"));
     }
     return false;
 }
@@ -53,8 +54,13 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
         // The zip support is built into the program.
         {QStringLiteral("zip support"), [this] { ZipDllPresent = true; }},
         {QStringLiteral("folders"), [] { CreateStartupFolders(); }},
+        // A damaged order table must not cost the customers, products, layouts and links:
+        // start-up goes on, and the user is told which file it is once the splash (which stays
+        // on top and would hide the message) has closed.
         {QStringLiteral("order tables"), [this] {
-             if (!CreateOrderTables()) throw std::runtime_error("A megrendelés táblák nem hozhatók létre.");
+             FDamagedTables.clear();
+             if (CreateOrderTables(&FDamagedTables)) return;
+             WriteDebugLog(QStringLiteral("Sérült tábla: ") + FDamagedTables.join(QStringLiteral(", ")));
          }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
@@ -94,10 +100,11 @@ void TdmMain::DataModuleCreate()
     } catch (const std::exception& e) {
         aeMainException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        aeMainException(QStringLiteral("unknown error"));
+        aeMainException(QStringLiteral("ismeretlen hiba"));
     }
     splash->close();
     delete splash;
+    if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
 }
 
 void TdmMain::RunStartupSteps()

@@ -21,6 +21,8 @@ public:
 
     // Clears SyncBusy, shows the splash, runs the start-up steps, closes the splash (also when a
     // step failed: the failure is logged as "Exception:" + text and the remaining steps skipped).
+    // An order table that could not be made right does not stop the steps: after the splash has
+    // closed the user is told which file is damaged (ShowMsg).
     void DataModuleCreate();
     // The start-up steps in their order; throws what a step throws (the rest are skipped).
     void RunStartupSteps();
@@ -51,6 +53,7 @@ public slots:
 
 private:
     TFormMain* FMainForm = nullptr;
+    QStringList FDamagedTables;  // full names, from the order-tables step
 };
 
 extern TdmMain* dmMain;
