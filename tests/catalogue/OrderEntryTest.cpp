@@ -543,7 +543,7 @@ TEST(RecordOrder, APartlyRecordedOrderSaysWhichAndKeepsOnlyTheRest)
     EXPECT_EQ(shop.MegfejColumn("SRCKOD"), QStringList({"C01"}));
 
     // The rest comes back with the next new order and is recorded once.
-    QFile::remove(blocked);
+    QDir(blocked).removeRecursively();
     TOrderEntry again(&cat.products, OrderParams());
     again.StartItems();
     EXPECT_EQ(again.LoadWorkingItems(), 1);

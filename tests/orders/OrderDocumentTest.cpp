@@ -251,8 +251,8 @@ TEST(WriteOrders, TwoSourcesGiveTwoOrdersWithConsecutiveNumbers)
 TEST(WriteOrders, ADocumentThatCannotBeWrittenTakesItsHeaderRowBack)
 {
     TOrderFolder o;
-    // Something already holds the second order's document name: it must not be overwritten.
-    const QString taken = o.BlockSecondDocument();
+    // The second order's document cannot be written.
+    const QString blocked = o.BlockSecondDocument();
     TListCegTermek groups;
     GroupItemsByCompany(groups, {Item("A1", "C01", 100, 127), Item("B1", "C02", 50, 63.5)});
     TListOrderWriteResult results;
@@ -261,10 +261,11 @@ TEST(WriteOrders, ADocumentThatCannotBeWrittenTakesItsHeaderRowBack)
     EXPECT_EQ(results[0].Status, TOrderWriteStatus::Written);
     EXPECT_EQ(results[1].Status, TOrderWriteStatus::DocumentFailed);
     EXPECT_TRUE(results[1].HeaderUndone);
-    EXPECT_EQ(ReadFile(taken), "foreign document");
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_FALSE(QFile::exists(OrderDocumentPath(results[1].Sorszam.BIZSORSZAM)));
     EXPECT_EQ(o.MegfejColumn("BIZSORSZAM"), QStringList({results[0].Sorszam.BIZSORSZAM}));
     EXPECT_EQ(o.md.rxmdMegfej.RecordCount(), 1);
-    EXPECT_EQ(QDir(GetTetelDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
+    EXPECT_EQ(QDir(GetTetelDir()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
 }
 
 TEST(WriteOrders, ModifyKeepsTheNumberReplacesTheDocumentAndWithdrawsTheWaitingCopy)

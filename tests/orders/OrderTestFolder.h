@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "dMainData.h"
 
+#include <QDir>
 #include <QMap>
 
 struct TOrderFolder {
@@ -49,13 +50,14 @@ struct TOrderFolder {
         for (const auto& r : MegfejRows()) l << r.second.value(field).toString();
         return l;
     }
-    // Puts a foreign file where the document of the order after the next new one (in 2026)
-    // will go; answers its path.
+    // Makes the document of the order after the next new one (in 2026) unwritable: a folder
+    // stands where the writer saves it before renaming it into place. The number itself stays
+    // free, so the order gets it and only its document fails. Answers the folder's path.
     QString BlockSecondDocument() const
     {
         const qint32 next = NextSerialNumber("BOLT012026", false);
-        const QString path = OrderDocumentPath(MakeBizSorszam("BOLT01", 2026, next + 1));
-        dir.Write(path.mid(dir.Path().size()), "foreign document");
+        const QString path = OrderDocumentPath(MakeBizSorszam("BOLT01", 2026, next + 1)) + ".uj";
+        QDir().mkpath(path);
         return path;
     }
 };

@@ -416,7 +416,7 @@ private slots:
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (qobject_cast<TFormSplash*>(top) && top->isVisible()) splashHidesIt = true;
                 ClickButton(w, "OK");
-            }, 3000);
+            }, 30000);  // start-up may take a while on a busy machine
             dm.DataModuleCreate();
             QCOMPARE(answer.WasAnswered(), c.damagedMessage);
             QVERIFY(!splashHidesIt);

@@ -13,6 +13,7 @@ struct TModalAnswer::State {
     QElapsedTimer clock;
     int timeoutMs = 5000;
     bool answered = false;
+    bool cancelled = false;
     QString title;
     QString text;
 };
@@ -30,6 +31,8 @@ TModalAnswer::TModalAnswer(std::function<void(QWidget*)> act, int timeoutMs) : F
     auto s = FState;
     QTimer::singleShot(0, [s] { Poll(s); });
 }
+
+TModalAnswer::~TModalAnswer() { FState->cancelled = true; }
 
 bool TModalAnswer::WasAnswered() const { return FState->answered; }
 QString TModalAnswer::SeenTitle() const { return FState->title; }
@@ -60,6 +63,7 @@ bool ClickButton(QWidget* window, const QString& caption)
 namespace {
 void Poll(std::shared_ptr<TModalAnswer::State> s)
 {
+    if (s->cancelled) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != s->before) {
         s->answered = true;

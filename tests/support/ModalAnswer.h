@@ -7,10 +7,12 @@
 #include <memory>
 
 // Calls act(modal) once the next modal window other than the current one is active.
-// Gives up after timeoutMs; answers through WasAnswered().
+// Gives up after timeoutMs or when destroyed; answers through WasAnswered().
 class TModalAnswer {
 public:
     explicit TModalAnswer(std::function<void(QWidget*)> act, int timeoutMs = 5000);
+    // Stops waiting: an answer that goes out of scope never takes a later test's dialog.
+    ~TModalAnswer();
     bool WasAnswered() const;
     QString SeenTitle() const;
     QString SeenText() const;  // the texts of all labels of the dialog, joined by "\n"
