@@ -2,7 +2,7 @@
 
 #include "DbDateTimePicker.h"
 #include "Messages.h"
-#include "UtilDataSet.h"
+#include "OrderHeaderRules.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,12 +43,6 @@ void MakeBlue(QLabel* l)
 }
 }  // namespace
 
-QString OrderTotalsText(double netto, double brutto)
-{
-    const QLocale loc;
-    return QStringLiteral("Nettó: ") + loc.toString(netto, 'f', 2) + QStringLiteral("  Bruttó:") +
-           loc.toString(brutto, 'f', 2);
-}
 
 TFormMegrendEdit::TFormMegrendEdit(TOrderSaveMode mode, const TMegFej& header, const QString& bizSorszam,
                                    double netto, double brutto, TDataSet* items, TDataSet* customers,
@@ -143,7 +137,7 @@ TFormMegrendEdit::TFormMegrendEdit(TOrderSaveMode mode, const TMegFej& header, c
 
 void TFormMegrendEdit::LoadCustomers()
 {
-    FCustomerRows.clear();
+    FCustomerCodes.clear();
     const QSignalBlocker block(cbUgyfelNev);
     cbUgyfelNev->clear();
     if (!FCustomers || !FCustomers->Active()) return;
@@ -151,28 +145,22 @@ void TFormMegrendEdit::LoadCustomers()
     const TBookmark mark = FCustomers->GetBookmark();
     const int kod = FCustomers->FieldIndex(QStringLiteral("VKOD"));
     const int nev = FCustomers->FieldIndex(QStringLiteral("VNEV"));
-    const int irs = FCustomers->FieldIndex(QStringLiteral("VIRS"));
-    const int var = FCustomers->FieldIndex(QStringLiteral("VVAR"));
-    const int utc = FCustomers->FieldIndex(QStringLiteral("VUTC"));
     for (FCustomers->First(); !FCustomers->Eof(); FCustomers->Next()) {
-        TCustomer c{FCustomers->AsString(kod), FCustomers->AsString(nev), FCustomers->AsString(irs),
-                    FCustomers->AsString(var), FCustomers->AsString(utc)};
-        FCustomerRows.append(c);
-        cbUgyfelNev->addItem(c.VNEV, c.VKOD);
+        const QString code = FCustomers->AsString(kod);
+        FCustomerCodes.append(code);
+        cbUgyfelNev->addItem(FCustomers->AsString(nev), code);
     }
     if (mark >= 0) FCustomers->GotoBookmark(mark);
     cbUgyfelNev->setCurrentIndex(-1);
 }
 
-int TFormMegrendEdit::FindCustomer(const QString& code) const
+int TFormMegrendEdit::CustomerIndex(const QString& code) const
 {
     if (code.isEmpty()) return -1;
-    for (int i = 0; i < FCustomerRows.size(); ++i)
-        if (FCustomerRows[i].VKOD == code) return i;
-    return -1;
+    return int(FCustomerCodes.indexOf(code));
 }
 
-void TFormMegrendEdit::SetNameKey(const QString& code) { cbUgyfelNev->setCurrentIndex(FindCustomer(code)); }
+void TFormMegrendEdit::SetNameKey(const QString& code) { cbUgyfelNev->setCurrentIndex(CustomerIndex(code)); }
 
 void TFormMegrendEdit::InitForm()
 {
@@ -187,7 +175,7 @@ void TFormMegrendEdit::InitForm()
     edtMegj2->clear();
     lblUgyfelInfo->clear();
 
-    const bool customer = FSettings.UseUgyfelKod || FSettings.KotelezoUgyfelkod;
+    const bool customer = FSettings.UseUgyfelKod;
     for (QWidget* w : {static_cast<QWidget*>(cbUgyfel), static_cast<QWidget*>(lblUgyfel),
                        static_cast<QWidget*>(cbUgyfelNev), static_cast<QWidget*>(lblUgyfelNev),
                        static_cast<QWidget*>(lblUgyfelInfo)})
@@ -198,18 +186,13 @@ void TFormMegrendEdit::InitForm()
     lblOsszeg->setText(OrderTotalsText(FNetto, FBrutto));
     dtSzallHat->setFocus();
 
-    switch (FMode) {
-    case TOrderSaveMode::New: cbUgynok->setText(FSettings.DefUgynokKod); break;
-    case TOrderSaveMode::Modify:
-        dtSzallHat->SetValue(FGiven.SZALLHAT);
-        cbUgynok->setText(FGiven.UGYNOKKOD);
-        cbUgyfel->setText(FGiven.UGYFELKOD);
-        edtMegj1->setText(FGiven.MEGJ1);
-        edtMegj2->setText(FGiven.MEGJ2);
-        SetNameKey(FGiven.UGYFELKOD);
-        break;
-    case TOrderSaveMode::SaveAsNew: break;
-    }
+    const TOrderHeaderInput start = InitialOrderHeaderInput(FMode, FSettings, FGiven);
+    dtSzallHat->SetValue(start.SzallHat);
+    cbUgynok->setText(start.UgynokKod);
+    cbUgyfel->setText(start.UgyfelKod);
+    edtMegj1->setText(start.Megj1);
+    edtMegj2->setText(start.Megj2);
+    if (FMode == TOrderSaveMode::Modify) SetNameKey(start.UgyfelKod);
 }
 
 void TFormMegrendEdit::cbUgyfelExit()
@@ -220,46 +203,35 @@ void TFormMegrendEdit::cbUgyfelExit()
 
 void TFormMegrendEdit::cbUgyfelNevChange()
 {
-    const int i = cbUgyfelNev->currentIndex();
-    if (i < 0 || i >= FCustomerRows.size()) {
+    TVevo customer;
+    if (!::FindCustomer(FCustomers, cbUgyfelNev->currentData().toString(), customer)) {
         lblUgyfelInfo->clear();
         return;
     }
-    const TCustomer& c = FCustomerRows[i];
-    cbUgyfel->setText(c.VKOD);
-    lblUgyfelInfo->setText(c.VNEV + QStringLiteral("\r\n") + c.VIRS + QLatin1Char(' ') + c.VVAR +
-                           QStringLiteral("\r\n") + c.VUTC);
+    cbUgyfel->setText(customer.VKOD);
+    lblUgyfelInfo->setText(CustomerInfoText(customer));
+}
+
+TOrderHeaderInput TFormMegrendEdit::Input() const
+{
+    TOrderHeaderInput input;
+    input.UgyfelKod = cbUgyfel->text();
+    input.UgynokKod = cbUgynok->text();
+    input.SzallHat = dtSzallHat->Value();
+    input.Megj1 = edtMegj1->text();
+    input.Megj2 = edtMegj2->text();
+    input.Netto = FNetto;
+    input.Brutto = FBrutto;
+    return input;
 }
 
 void TFormMegrendEdit::actOKExecute()
 {
-    const QString code = cbUgyfel->text();
-    if (FSettings.KotelezoUgyfelkod && code.trimmed().isEmpty()) {
-        cbUgyfel->setFocus();
-        ShowMsg(QStringLiteral("Kötelező mező"), QStringLiteral("Kötelező az ügyfélkód kitöltése!"));
-        return;
-    }
-    SetNameKey(code);
-    const int i = FindCustomer(code);
-    TMegFej h;
-    h.UGYFELKOD = code;
-    h.UGYFELNEV = cbUgyfelNev->currentText();
-    if (i >= 0) {
-        h.IRSZAM = FCustomerRows[i].VIRS;
-        h.VAROS = FCustomerRows[i].VVAR;
-        h.UTCA = FCustomerRows[i].VUTC;
-    }
-    h.BOLTKOD = FSettings.DefBoltKod;
-    h.UGYNOKKOD = FSettings.UseUgynokKod ? cbUgynok->text() : FSettings.DefUgynokKod;
-    const QDateTime now = QDateTime::currentDateTime();
-    h.KELT = QDateTime(now.date(), QTime(0, 0));
-    h.IDO = now.toString(QStringLiteral("hh:mm")).left(5);
-    h.SZALLHAT = dtSzallHat->Value();
-    h.MEGJ1 = edtMegj1->text();
-    h.MEGJ2 = edtMegj2->text();
-    h.NETTO = FNetto;
-    h.BRUTTO = FBrutto;
-    FHeader = h;
+    const TOrderHeaderInput input = Input();
+    if (CustomerCodeRequired(FSettings) && input.UgyfelKod.isEmpty()) cbUgyfel->setFocus();
+    if (!CheckOrderHeaderInput(FSettings, input)) return;
+    SetNameKey(input.UgyfelKod);
+    FHeader = MakeOrderHeader(FSettings, input, FCustomers, QDateTime::currentDateTime());
     FResult = true;
     accept();
 }

@@ -6,13 +6,14 @@
 // question, closes it unconfirmed.
 //
 // Which fields are offered follows the main settings: UseUgyfelKod the customer fields,
-// UseUgynokKod the agent field. When KotelezoUgyfelkod is on the customer fields are shown even
-// with UseUgyfelKod off, so that the mandatory code can be given at all.
+// UseUgynokKod the agent field. The header itself is filled by the rules of OrderHeaderRules.h,
+// which the order-import command shares.
 #include "MainIni.h"
+#include "OrderHeaderRules.h"
 #include "UtilMegfej.h"
 #include "frmBaseForm.h"
 
-#include <QVector>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -71,12 +72,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TCustomer {
-        QString VKOD, VNEV, VIRS, VVAR, VUTC;
-    };
     void LoadCustomers();
-    int FindCustomer(const QString& code) const;  // position in the name list; -1
+    int CustomerIndex(const QString& code) const;  // position in the name list; -1
     void SetNameKey(const QString& code);
+    TOrderHeaderInput Input() const;
 
     TOrderSaveMode FMode;
     TMegFej FGiven;
@@ -86,7 +85,7 @@ private:
     double FBrutto = 0;
     TDataSet* FItems = nullptr;
     TDataSet* FCustomers = nullptr;
-    QVector<TCustomer> FCustomerRows;
+    QStringList FCustomerCodes;  // VKOD of each entry of the name list
     TMainIni FSettings;
     bool FResult = false;
     bool FUgyfelChanged = false;
@@ -98,6 +97,3 @@ private:
 bool ShowOrderHeaderEditor(TOrderSaveMode mode, const TMegFej& header, const QString& bizSorszam, double netto,
                            double brutto, TDataSet* items, TDataSet* customers, TMegFej& result,
                            QWidget* parent = nullptr);
-
-// The totals line: "Nettó: " net "  Bruttó:" gross, two decimals with the locale's separators.
-QString OrderTotalsText(double netto, double brutto);
