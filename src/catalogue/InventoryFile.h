@@ -21,7 +21,11 @@ struct TInventoryLine {
     QString Barcode;   // field 2, as written
     qint64 Quantity = 0;  // field 5 as a whole number of pieces; 0 when it is not one
     bool Negative = false;  // field 5 was a negative whole number (Quantity is then 0)
+    bool TooLarge = false;  // field 5 was above MaxOrderQuantity (Quantity is then 0)
 };
+
+// The largest quantity an item can hold (the product table's RENDMENNY column).
+constexpr qint64 MaxOrderQuantity = 999999999;
 
 // The usable lines (exactly five fields), in file order; other lines are left out.
 QVector<TInventoryLine> ParseInventoryText(const QString& text);

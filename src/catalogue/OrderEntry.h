@@ -157,4 +157,5 @@ private:
     TDataSet* FProducts;
     TOrderEntryParams FParams;
     TListSumField FSums;
+    bool FSuspendSave = false;  // during an import: one save at the end
 };

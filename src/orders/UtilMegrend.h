@@ -108,8 +108,8 @@ struct TOrderStore {
 // the document at OrderDocumentPath (New / SaveAsNew never overwrite an existing file: such a
 // document counts as not written), the withdrawal of a waiting copy in Ftp/Send, and the
 // in-memory row (New / SaveAsNew: appended; Modify: the row with that BIZSORSZAM updated).
-// result is (-1, -1, "") unless the order was stored completely. A document that cannot be
-// written takes its header row back (see TOrderWriteResult). Never throws; shows no message
+// result is the number the order got (Written, DocumentFailed), (-1, -1, "") for NoNumber. A
+// document that cannot be written takes its header row back (see TOrderWriteResult). Never throws; shows no message
 // (StoreOrderHeader itself may show its refusals).
 TOrderWriteStatus WriteOrderDocument(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header,
                                      TSorszam& result, const TListRendeltTetel& items, const TOrderStore& store,
