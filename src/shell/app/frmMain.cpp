@@ -9,6 +9,8 @@
 #include "ProgramVersion.h"
 #include "Upgrade.h"
 #include "WebLinks.h"
+#include "dMain.h"
+#include "frmCikkLista.h"
 #include "frmDoc.h"
 #include "frmKeloNevjegy.h"
 
@@ -58,9 +60,8 @@ TFormMain::TFormMain(QWidget* parent)
     connect(actNevjegy, &QAction::triggered, this, &TFormMain::actNevjegyExecute);
     connect(actKilep, &QAction::triggered, this, &TFormMain::actKilepExecute);
 
-    // The product list, the order list and the settings dialog are not part of this build yet:
-    // their commands stay disabled rather than pretend to work.
-    actCikklista->setEnabled(false);
+    // The order list and the settings dialog are not part of this build yet: their commands stay
+    // disabled rather than pretend to work.
     actMegrend->setEnabled(false);
     actBeallitasok->setEnabled(false);
 
@@ -153,7 +154,10 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
     TBaseForm::keyPressEvent(event);
 }
 
-void TFormMain::actCikklistaExecute() {}
+void TFormMain::actCikklistaExecute()
+{
+    if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+}
 void TFormMain::actMegrendExecute() {}
 void TFormMain::actBeallitasokExecute() {}
 
