@@ -369,6 +369,13 @@ int RunMakeSample(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "Nem sikerült a termek.zip írása: " << zip << "\n";
         return 1;
     }
+    // The customer master as the wholesaler hands it out: vevo.dbf alone in vevo.zip.
+    const QString vevoZip = FindFileCI(data + "/vevo.zip");
+    QFile::remove(vevoZip);
+    if (!ZipAddFiles(vevoZip, {{FindFileCI(data + "/vevo.dbf"), "vevo.dbf"}})) {
+        err << "Nem sikerült a vevo.zip írása: " << vevoZip << "\n";
+        return 1;
+    }
     out << "Mintaadatok: " << data << " (" << products << " termék)\n";
     return 0;
 }

@@ -103,6 +103,10 @@ class SampleTablesReadByOthers(unittest.TestCase):
             self.assertEqual(z.namelist(), ["termek.dbf"])
             with open(os.path.join(self.data, "termek.dbf"), "rb") as f:
                 self.assertEqual(z.read("termek.dbf"), f.read())
+        with zipfile.ZipFile(os.path.join(self.data, "vevo.zip")) as z:
+            self.assertEqual(z.namelist(), ["vevo.dbf"])
+            with open(os.path.join(self.data, "vevo.dbf"), "rb") as f:
+                self.assertEqual(z.read("vevo.dbf"), f.read())
 
     def test_deterministic_for_a_seed(self):
         with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
