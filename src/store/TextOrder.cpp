@@ -48,7 +48,7 @@ QVector<quint32> RankTextsHu(const QVector<QStringView>& texts)
     const QCollator& collator = Collator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(distinct.size());
-    for (QStringView t : distinct) keys.push_back(collator.sortKey(t.toString()));
+    for (QStringView t : distinct) keys.push_back(collator.sortKey(QString::fromRawData(t.data(), t.size())));
     std::vector<quint32> byKey(distinct.size());
     for (quint32 d = 0; d < byKey.size(); ++d) byKey[d] = d;
     std::sort(byKey.begin(), byKey.end(), [&](quint32 x, quint32 y) { return keys[x].compare(keys[y]) < 0; });

@@ -94,15 +94,16 @@ def main():
     # the test's own, so no file of the user's changes the run.
     home = os.path.join(tmp, "home")
     os.makedirs(home)
+    # The read end stays open while Xvfb runs: the server writes its display number again each
+    # time it resets (when its last client leaves) and ends when it cannot.
     try:
         display = read_display(rfd, xvfb)
     except AssertionError:
         xvfb.kill()
         xvfb.wait()
+        os.close(rfd)
         shutil.rmtree(tmp, ignore_errors=True)
         raise
-    finally:
-        os.close(rfd)
     env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime, HOME=home)
     env.pop("QT_QPA_PLATFORM", None)
     procs = []
@@ -212,6 +213,7 @@ def main():
         except subprocess.TimeoutExpired:
             xvfb.kill()
             xvfb.wait()
+        os.close(rfd)
         shutil.rmtree(tmp, ignore_errors=True)
     print("1 passed, 0 failed")
 

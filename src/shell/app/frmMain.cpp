@@ -106,10 +106,10 @@ QIcon MainButtonGlyph(const QIcon& source)
     // Standard icons come in different sizes (some only up to 32 pixels) and with different
     // margins: the drawn part of each is cut out of its largest picture and scaled to the same
     // box, so every button shows its glyph at the same size.
-    QSize largest(16, 16);
+    QSize largest;
     for (const QSize& s : source.availableSizes())
         if (s.width() * s.height() > largest.width() * largest.height()) largest = s;
-    if (largest.width() < 128) largest = largest.expandedTo(QSize(32, 32));
+    if (largest.isEmpty()) largest = QSize(128, 128);  // a scalable icon: drawn large, then reduced
     const QImage image = source.pixmap(largest).toImage().convertToFormat(QImage::Format_ARGB32);
     QRect drawn;
     for (int y = 0; y < image.height(); ++y) {
