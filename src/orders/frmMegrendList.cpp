@@ -195,6 +195,11 @@ void TFormMegrendList::BuildHeader()
     connect(grdMaster->View(), &QTableView::doubleClicked, this, [this] { grdMasterDblClick(); });
     connect(grdDetail, &TDBGrid::Entered, this, [this] { ShowCurrentItemPicture(); });
 
+    // The inherited commands carry their buttons' captions in the menu.
+    const std::pair<QAction*, QPushButton*> inherited[] = {
+        {actLekerdez, btnLekerdez}, {actExcel, btnExcel}, {actGridSettings, btnGridSettings}, {actKilep, btnKilep}};
+    for (const auto& [action, button] : inherited)
+        if (action->text().isEmpty()) action->setText(button->text());
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(actLekerdez);
