@@ -354,7 +354,7 @@ private slots:
             {"BOLT01-24-00001", 1, "10.00", "12.70"},
             {"BOLT01-25-00004", 4, "100.00", "127.00"},
             {"BOLT01-24-00002", 0, "0.00", "0.00"},  // no document
-            {"BOLT01-24-00103", 0, "0.00", "0.00"},  // a damaged one
+            {"BOLT01-24-00103", 0, "0.00", "0.00"},  // records of undeclared fields only
         };
         for (const auto& c : cases) {
             QVERIFY(GotoOrder(*w, c.number));
