@@ -514,6 +514,7 @@ private slots:
             barcode("000"),
             barcode(QString()),
         });
+        QVERIFY(ShowActive(&form));
         QTest::keyClick(&form, Qt::Key_F10);
         QCOMPARE(script.Done(), 4);
         QCOMPARE(seen, QStringList(3, QStringLiteral("Vonalkód|Vonalkód bekérése")));
@@ -536,6 +537,7 @@ private slots:
             d->selectFile(FDir->File("leltar.ltr"));
             QMetaObject::invokeMethod(d, "accept");
         });
+        QVERIFY(ShowActive(&form));
         QTest::keyClick(&form, Qt::Key_F4);
         QVERIFY(pick.WasAnswered());
         QCOMPARE(title, QStringLiteral("Leltárfájl beemelése"));
