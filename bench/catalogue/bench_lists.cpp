@@ -2,6 +2,7 @@
 // table is loaded into memory as at start-up, then a list window over it (19 columns, a name
 // filter) is timed for: first show to a painted, filled grid; refilter with the caption
 // recount; a sort by a click on a column title; an export of all rows to an .xls file.
+#include "BenchSupport.h"
 #include "ExcelExport.h"
 #include "ProgramDir.h"
 #include "dMainData.h"
@@ -22,34 +23,6 @@
 #include <ctime>
 
 namespace {
-double CpuNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// Wall-clock and CPU milliseconds of one step.
-struct TStep {
-    double Wall = 0, Cpu = 0;
-};
-
-template <class F>
-TStep Time(F&& f)
-{
-    QElapsedTimer t;
-    const double c0 = CpuNow();
-    t.start();
-    f();
-    return {t.nsecsElapsed() / 1e6, CpuNow() - c0};
-}
-
-TStep Median(QVector<TStep> v)
-{
-    std::sort(v.begin(), v.end(), [](const TStep& a, const TStep& b) { return a.Wall < b.Wall; });
-    return v[v.size() / 2];
-}
-
 // Everything the window has to do before the user sees it: events handled, the grid painted.
 void Settle(QWidget* w)
 {
@@ -99,17 +72,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    qint64 products = 100000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "--products") products = args[i + 1].toLongLong();
-
+    const qint64 products = BenchProducts(app.arguments());
     QTemporaryDir dir;
-    const QString admin = QCoreApplication::applicationDirPath() + "/kelobolt-admin";
-    if (QProcess::execute(admin, {"make-sample", dir.path(), "--products", QString::number(products), "--seed", "1"}) != 0) {
-        std::fprintf(stderr, "make-sample failed\n");
-        return 1;
-    }
+    if (!MakeBenchSample(dir, products)) return 1;
     SetProgramDirOverride(dir.path() + "/");
     TMainData dm;
     const TStep load = Time([&] {

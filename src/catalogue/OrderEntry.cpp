@@ -20,6 +20,21 @@ QString ProductCodeAt(TDataSet& ds, int recNo, int kodField)
     return ds.ValueAt(recNo, kodField).toString();
 }
 
+// Rows read from a file that cannot be items: no product code, or no quantity (a record cut
+// short, or a line of 0 that entry would have removed). Recording them would order nothing, or
+// an empty code.
+void DropUnusableItems(TRxMemoryData& items)
+{
+    if (!items.Active()) return;
+    const int kod = items.FieldIndex("KOD"), menny = items.FieldIndex("RENDMENNY");
+    TDisableControls off(&items);
+    for (int r = items.RecordCount() - 1; r >= 0; --r) {
+        if (!items.ValueAt(r, kod).toString().isEmpty() && VariantToFloat(items.ValueAt(r, menny)) > 0) continue;
+        items.SetRecNo(r);
+        items.Delete();
+    }
+}
+
 QString GroupLine(const TOrderWriteResult& r)
 {
     QString src = r.CEGKOD;
@@ -81,7 +96,7 @@ QString TOrderEntry::WorkingCopyFileName()
 
 bool TOrderEntry::KeepsWorkingCopy() const
 {
-    return FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New;
+    return FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New && FParams.UseWorkingCopy;
 }
 
 bool TOrderEntry::SaveWorkingItems()
@@ -107,6 +122,8 @@ int TOrderEntry::LoadWorkingItems()
     } catch (const std::exception&) {
         if (rxDetail.State() != TDataSetState::Browse) rxDetail.Cancel();
     }
+    DropUnusableItems(rxDetail);
+    n = qMin(n, rxDetail.RecordCount());
     ShowItemQuantities();
     UpdateSums();
     return n;
@@ -125,6 +142,8 @@ int TOrderEntry::LoadOrderItems(const QString& fileName)
     } catch (const std::exception&) {
         if (rxDetail.State() != TDataSetState::Browse) rxDetail.Cancel();
     }
+    DropUnusableItems(rxDetail);
+    n = qMin(n, rxDetail.RecordCount());
     rxDetail.First();
     ShowItemQuantities();
     UpdateSums();
@@ -467,11 +486,11 @@ TRecordOrderResult TOrderEntry::RecordOrder(const TMegFej& header, const TOrderS
             lines << QStringLiteral("A(z) ") + o.Sorszam.BIZSORSZAM +
                          QStringLiteral(" számú megrendelés fejléce dokumentum nélkül maradt, ellenőrizze a megrendelések listájában!");
 
-    if (FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::New) {
+    if (KeepsWorkingCopy()) {
         if (rxDetail.IsEmpty()) QFile::remove(WorkingCopyFileName());
         else SaveWorkingItems();  // exactly the items not recorded
         if (partial) lines << QStringLiteral("A nem rögzített tételek a következő új megrendelésnél újra megjelennek.");
-    } else if (FParams.OrderMode && FParams.SaveMode == TOrderSaveMode::SaveAsNew && partial) {
+    } else if (FParams.OrderMode && FParams.UseWorkingCopy && FParams.SaveMode == TOrderSaveMode::SaveAsNew && partial) {
         // The copied order is still there, but the part already recorded must not be recorded
         // again from it: the rest goes to the working copy of the next new order.
         TRxMemoryData keep;
@@ -489,13 +508,17 @@ TRecordOrderResult TOrderEntry::RecordOrder(const TMegFej& header, const TOrderS
                 for (int k = 0; k < keep.RecordCount() && at < 0; ++k)
                     if (keep.TextAt(keep.StoredRowAt(k), kod) == code) at = k;
                 if (at >= 0) {
+                    // The unfinished order has the product too: both quantities are kept, as
+                    // one line (the next entry of its quantity prices it again).
                     keep.SetRecNo(at);
                     keep.Edit();
+                    for (const char* f : {"RENDMENNY", "NETTO", "BRUTTO"})
+                        keep.SetFieldValue(f, GetFieldFloat(&keep, f) + VariantToFloat(rxDetail.ValueAt(r, rxDetail.FieldIndex(f))));
                 } else {
                     keep.Append();
+                    for (int fld = 0; fld < rxDetail.FieldCount(); ++fld)
+                        keep.SetFieldValue(rxDetail.Fields()[fld].Name, rxDetail.ValueAt(r, fld));
                 }
-                for (int fld = 0; fld < rxDetail.FieldCount(); ++fld)
-                    keep.SetFieldValue(rxDetail.Fields()[fld].Name, rxDetail.ValueAt(r, fld));
                 keep.Post();
             }
             TFDBFile out;

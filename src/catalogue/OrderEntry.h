@@ -34,6 +34,9 @@ struct TOrderEntryParams {
     QString DocNo;                                  // BIZSORSZAM of the order changed or copied
     QString SrcKod;  // Modify: SRCKOD of the order being changed (only its products may be entered)
     TMainIni Settings;  // the settings as read when the window opened
+    // New orders of the window keep Data/temptetel.fdb; a caller that records on its own (the
+    // order-import command) sets this false so that the shop's unfinished order stays untouched.
+    bool UseWorkingCopy = true;
 };
 
 // Outcome of an inventory import.
@@ -79,17 +82,19 @@ public:
 
     // ---- the working copy of a new order (Data/temptetel.fdb) ----
     static QString WorkingCopyFileName();
-    // Whether this entry keeps a working copy: order mode with New.
+    // Whether this entry keeps a working copy: order mode with New (and UseWorkingCopy).
     bool KeepsWorkingCopy() const;
     // Saves the whole item table over the working copy (only when KeepsWorkingCopy). False when
     // the file could not be written (the old file then stays).
     bool SaveWorkingItems();
     // Appends the working copy's rows to the item table (only when KeepsWorkingCopy and the file
     // exists), shows their quantities in the product rows and recomputes the sums. A damaged file
-    // is left alone: what was read stays. Answers the number of rows taken.
+    // is left alone: what was read stays, except rows without a product code or a quantity above
+    // 0, which are not items. Answers the number of rows taken.
     int LoadWorkingItems();
     // Modify / SaveAsNew: appends the document's TETEL records to the item table, goes to the
-    // first item, shows the quantities; sums recomputed in any case. Errors are ignored.
+    // first item, shows the quantities; sums recomputed in any case. Errors are ignored; rows
+    // without a product code or a quantity above 0 are dropped, as for the working copy.
     int LoadOrderItems(const QString& fileName);
     // Every listed product whose KOD equals an item's KOD (letter case ignored) gets that item's
     // quantity in RENDMENNY. The product table's current row is kept.
@@ -146,8 +151,9 @@ public:
     // "N darab megrendelés rögzítve!", or "Hiba keletkezett rögzítés során!" when none was
     // written; when only some were, it lists which orders were recorded and which were not.
     // Recorded items leave the item table. In New mode the working copy is deleted when every
-    // order was recorded; otherwise it (New, SaveAsNew) keeps exactly the items not recorded, so
-    // that nothing is lost and nothing is recorded twice.
+    // order was recorded, otherwise it keeps exactly the items not recorded; a partly recorded
+    // SaveAsNew adds its unrecorded items to the working copy (a product already there gets
+    // both quantities). So nothing is lost and nothing is recorded twice.
     TRecordOrderResult RecordOrder(const TMegFej& header, const TOrderStore& store);
 
 private:

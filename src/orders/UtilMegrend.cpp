@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 namespace {
 constexpr int kCodePage = 1250;
@@ -28,19 +28,19 @@ bool SameText(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Writes a file that must not exist yet: the bytes go to a temporary file in the same folder,
-// which is then renamed to the name; the rename refuses to replace an existing file.
+// Writes a file that must not exist yet. The bytes are first saved whole (and synced to disk)
+// under a side name, which is then renamed to the name; that rename refuses to replace an
+// existing file, so a document already there is never overwritten.
 bool WriteNewFile(const QString& fileName, const QByteArray& bytes)
 {
     if (QFileInfo::exists(fileName)) return false;
-    QTemporaryFile tmp(QFileInfo(fileName).absolutePath() + QStringLiteral("/.mgr-XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open()) return false;
-    if (tmp.write(bytes) != bytes.size() || !tmp.flush()) return false;
-    tmp.close();
-    if (!QFile::rename(tmp.fileName(), fileName)) return false;
-    tmp.setAutoRemove(false);
-    return true;
+    const QString side = fileName + QStringLiteral(".uj");
+    QFile::remove(side);  // left over by an interrupted save
+    QSaveFile out(side);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return false;
+    if (QFile::rename(side, fileName)) return true;
+    QFile::remove(side);
+    return false;
 }
 
 // The header row of megfej.dbf with that number, as stored (all columns), for putting it back.
@@ -293,7 +293,9 @@ int WriteOrders(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& h
         res.ItemCount = g.Count;
         res.Netto = g.Netto;
         res.Brutto = g.Brutto;
-        res.Status = WriteOrderDocument(mode, bizSorszam, h, res.Sorszam, g.Items, store, &res.HeaderUndone);
+        // A modified order has one number: a second group would overwrite the first one's document.
+        if (mode == TOrderSaveMode::Modify && &g != &groups.first()) res.Status = TOrderWriteStatus::NoNumber;
+        else res.Status = WriteOrderDocument(mode, bizSorszam, h, res.Sorszam, g.Items, store, &res.HeaderUndone);
         if (res.Status == TOrderWriteStatus::Written) ++written;
         if (results) results->append(res);
     }

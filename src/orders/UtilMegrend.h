@@ -118,6 +118,7 @@ TOrderWriteStatus WriteOrderDocument(TOrderSaveMode mode, const QString& bizSors
 // One order per group, in order: a copy of header with SRCKOD, SRCNEV := the group's CEGKOD,
 // CEGNEV and NETTO, BRUTTO := its sums, stored by WriteOrderDocument. Answers the number of
 // orders written completely; results (when given) gets one entry per group. A failing group
-// does not stop the others.
+// does not stop the others. Modify writes only the first group (an order keeps its one number);
+// any further group is NoNumber.
 int WriteOrders(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header, const TListCegTermek& groups,
                 const TOrderStore& store, TListOrderWriteResult* results = nullptr);

@@ -1,6 +1,7 @@
 // Order documents and the save path: the document form read back by an independent reader,
 // grouping by source company, one order per company, and what a failing document leaves behind.
 #include "MgrRead.h"
+#include "OrderTestFolder.h"
 #include "Paths.h"
 #include "TestSupport.h"
 #include "UtilDBF.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -69,35 +71,6 @@ QJsonValue ValueOf(const QJsonArray& values, const QString& key)
         if (v.toArray()[0].toString() == key) return v.toArray()[2];
     return QJsonValue(QJsonValue::Undefined);
 }
-
-// A program folder with its folders and order tables, and the in-memory header table.
-struct TOrderFolder {
-    TTempProgramDir dir;
-    TMainData md;
-    TOrderStore store;
-    TOrderFolder()
-    {
-        CreateStartupFolders();
-        CreateOrderHeaderTables();
-        CreateSerialNumberTable();
-        md.LoadOrderHeaders();
-        store.RendeloID = "BOLT01";
-        store.Megfej = &md.rxmdMegfej;
-    }
-    // Live rows of megfej.dbf: BIZSORSZAM -> the row's field values by name.
-    QMap<QString, QVariantMap> MegfejRows() const
-    {
-        QMap<QString, QVariantMap> rows;
-        TDbf t;
-        if (!OpenDBF(t, MegfejFileName(), 1250)) return rows;
-        for (t.First(); !t.Eof(); t.Next()) {
-            QVariantMap m;
-            for (int f = 0; f < t.FieldCount(); ++f) m[t.Fields()[f].Name] = t.Value(f);
-            rows[GetFieldString(&t, "BIZSORSZAM")] = m;
-        }
-        return rows;
-    }
-};
 
 TMegFej NewHeader()
 {
@@ -249,8 +222,7 @@ TEST(WriteOrders, TwoSourcesGiveTwoOrdersWithConsecutiveNumbers)
     EXPECT_EQ(results[1].Sorszam.SORSZAM, results[0].Sorszam.SORSZAM + 1);
     EXPECT_EQ(results[0].Sorszam.BIZSORSZAM, MakeBizSorszam("BOLT01", 2026, results[0].Sorszam.SORSZAM));
 
-    const auto rows = o.MegfejRows();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(o.MegfejRows().size(), 2);
     EXPECT_EQ(o.md.rxmdMegfej.RecordCount(), 2);
     const struct {
         QString src;
@@ -259,8 +231,8 @@ TEST(WriteOrders, TwoSourcesGiveTwoOrdersWithConsecutiveNumbers)
     } want[] = {{"C01", 2, 110}, {"C02", 1, 50}};
     for (int i = 0; i < 2; ++i) {
         const QString number = results[i].Sorszam.BIZSORSZAM;
-        EXPECT_EQ(rows[number]["SRCKOD"].toString(), want[i].src);
-        EXPECT_DOUBLE_EQ(rows[number]["NETTO"].toDouble(), want[i].netto);
+        EXPECT_EQ(o.MegfejRow(number)["SRCKOD"].toString(), want[i].src);
+        EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), want[i].netto);
         QString error;
         const QJsonObject doc = ReadMgrWithPython(OrderDocumentPath(number), &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -270,6 +242,7 @@ TEST(WriteOrders, TwoSourcesGiveTwoOrdersWithConsecutiveNumbers)
         EXPECT_EQ(ValueOf(head, "BIZSORSZAM").toString(), number);
         EXPECT_EQ(ValueOf(head, "SRCKOD").toString(), want[i].src);
         EXPECT_DOUBLE_EQ(ValueOf(head, "NETTO").toDouble(), want[i].netto);
+        EXPECT_TRUE(QFileInfo(OrderDocumentPath(number)).permission(QFileDevice::ReadOther));  // other programs read it
         EXPECT_TRUE(o.md.rxmdMegfej.Locate("BIZSORSZAM", number));
         EXPECT_EQ(GetFieldString(&o.md.rxmdMegfej, "SRCKOD"), want[i].src);
     }
@@ -278,10 +251,8 @@ TEST(WriteOrders, TwoSourcesGiveTwoOrdersWithConsecutiveNumbers)
 TEST(WriteOrders, ADocumentThatCannotBeWrittenTakesItsHeaderRowBack)
 {
     TOrderFolder o;
-    const qint32 next = NextSerialNumber("BOLT012026", false);
     // Something already holds the second order's document name: it must not be overwritten.
-    const QString taken = OrderDocumentPath(MakeBizSorszam("BOLT01", 2026, next + 1));
-    o.dir.Write(taken.mid(o.dir.Path().size()), "foreign document");
+    const QString taken = o.BlockSecondDocument();
     TListCegTermek groups;
     GroupItemsByCompany(groups, {Item("A1", "C01", 100, 127), Item("B1", "C02", 50, 63.5)});
     TListOrderWriteResult results;
@@ -291,8 +262,7 @@ TEST(WriteOrders, ADocumentThatCannotBeWrittenTakesItsHeaderRowBack)
     EXPECT_EQ(results[1].Status, TOrderWriteStatus::DocumentFailed);
     EXPECT_TRUE(results[1].HeaderUndone);
     EXPECT_EQ(ReadFile(taken), "foreign document");
-    const auto rows = o.MegfejRows();
-    EXPECT_EQ(rows.keys(), QStringList({results[0].Sorszam.BIZSORSZAM}));
+    EXPECT_EQ(o.MegfejColumn("BIZSORSZAM"), QStringList({results[0].Sorszam.BIZSORSZAM}));
     EXPECT_EQ(o.md.rxmdMegfej.RecordCount(), 1);
     EXPECT_EQ(QDir(GetTetelDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary left
 }
@@ -319,9 +289,8 @@ TEST(WriteOrders, ModifyKeepsTheNumberReplacesTheDocumentAndWithdrawsTheWaitingC
     const QJsonObject doc = ReadMgrWithPython(OrderDocumentPath(number), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(doc["records"].toArray().size(), 3);
-    const auto rows = o.MegfejRows();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_DOUBLE_EQ(rows[number]["NETTO"].toDouble(), 50);
+    ASSERT_EQ(o.MegfejRows().size(), 1);
+    EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), 50);
     EXPECT_EQ(o.md.rxmdMegfej.RecordCount(), 1);
     EXPECT_EQ(GetFieldString(&o.md.rxmdMegfej, "UGYFELKOD"), "V0099");
     EXPECT_DOUBLE_EQ(GetFieldFloat(&o.md.rxmdMegfej, "NETTO"), 50);
@@ -349,9 +318,8 @@ TEST(WriteOrders, AModifiedOrderWhoseDocumentFailsKeepsItsEarlierHeader)
     ASSERT_EQ(r2.size(), 1);
     EXPECT_EQ(r2[0].Status, TOrderWriteStatus::DocumentFailed);
     EXPECT_TRUE(r2[0].HeaderUndone);
-    const auto rows = o.MegfejRows();
-    EXPECT_EQ(rows[number]["UGYFELKOD"].toString(), "V0012");
-    EXPECT_DOUBLE_EQ(rows[number]["NETTO"].toDouble(), 100);
+    EXPECT_EQ(o.MegfejRow(number)["UGYFELKOD"].toString(), "V0012");
+    EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), 100);
     EXPECT_DOUBLE_EQ(GetFieldFloat(&o.md.rxmdMegfej, "NETTO"), 100);
 }
 
@@ -365,4 +333,23 @@ TEST(WriteOrders, ModifyOfAMissingOrderWritesNothing)
     EXPECT_EQ(results[0].Status, TOrderWriteStatus::NoNumber);
     EXPECT_FALSE(QFile::exists(OrderDocumentPath("BOLT01-26-99999")));
     EXPECT_TRUE(o.MegfejRows().isEmpty());
+}
+
+TEST(WriteOrders, ModifyWritesOneGroupUnderItsNumber)
+{
+    TOrderFolder o;
+    TListCegTermek first;
+    GroupItemsByCompany(first, {Item("A1", "C01", 100, 127)});
+    TListOrderWriteResult r1;
+    ASSERT_EQ(WriteOrders(TOrderSaveMode::New, {}, NewHeader(), first, o.store, &r1), 1);
+    const QString number = r1[0].Sorszam.BIZSORSZAM;
+    TListCegTermek two;
+    GroupItemsByCompany(two, {Item("A1", "C01", 30, 38.1), Item("B1", "C02", 20, 25.4)});
+    TListOrderWriteResult r2;
+    EXPECT_EQ(WriteOrders(TOrderSaveMode::Modify, number, NewHeader(), two, o.store, &r2), 1);
+    ASSERT_EQ(r2.size(), 2);
+    EXPECT_EQ(r2[1].Status, TOrderWriteStatus::NoNumber);
+    EXPECT_EQ(o.MegfejRow(number)["SRCKOD"].toString(), "C01");
+    EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), 30);
+    EXPECT_EQ(o.MegfejRows().size(), 1);
 }

@@ -1,0 +1,186 @@
+// kelobolt-admin commands of order entry: an inventory file of a hand-held terminal recorded as
+// a new order, through the same order-entry rules and save path as the product list window.
+#include "AdminCommand.h"
+
+#include "FileLookup.h"
+#include "MainIni.h"
+#include "Messages.h"
+#include "OrderEntry.h"
+#include "OrderHeaderRules.h"
+#include "Paths.h"
+#include "ProgramDir.h"
+#include "dMainData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char kUsage[] =
+    "Használat: kelobolt-admin order-import DIR FILE.ltr [--customer VKOD] [--agent KOD] "
+    "[--deadline yyyy.mm.dd] [--remark TEXT] [--check]\n";
+
+// Messages of the order-entry rules, printed on standard error instead of dialogs.
+class TConsoleMessages : public TMessageHandler {
+public:
+    explicit TConsoleMessages(QTextStream& err) : FErr(err) { SetMessageHandler(this); }
+    ~TConsoleMessages() override { SetMessageHandler(nullptr); }
+    void ShowMsg(const QString& title, const QString& text, int, int) override
+    {
+        FErr << title << ": " << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n  ")) << "\n";
+    }
+    bool ConfirmMsg(const QString& title, const QString& text, int w, int h) override
+    {
+        ShowMsg(title, text, w, h);
+        return false;
+    }
+    void ShowWaitMessage(const QString&, const QString&) override {}
+    void HideWaitMessage() override {}
+    void ProcessMessages() override {}
+
+private:
+    QTextStream& FErr;
+};
+
+// Restores the program folder of the executable when the command ends.
+struct TProgramDirScope {
+    explicit TProgramDirScope(const QString& dir) { SetProgramDirOverride(dir); }
+    ~TProgramDirScope() { SetProgramDirOverride(QString()); }
+};
+
+int RunOrderImport(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QStringList positional;
+    QString customer, agent, deadlineText, remark;
+    bool haveAgent = false, haveCustomer = false, check = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--customer" && hasValue) {
+            customer = args[++i];
+            haveCustomer = true;
+        } else if (a == "--agent" && hasValue) {
+            agent = args[++i];
+            haveAgent = true;
+        } else if (a == "--deadline" && hasValue) {
+            deadlineText = args[++i];
+        } else if (a == "--remark" && hasValue) {
+            remark = args[++i];
+        } else if (a == "--check") {
+            check = true;
+        } else if (!a.startsWith("--")) {
+            positional << a;
+        } else {
+            err << "Ismeretlen vagy hiányos kapcsoló: " << a << "\n" << kUsage;
+            return 1;
+        }
+    }
+    if (positional.size() != 2) {
+        err << kUsage;
+        return 1;
+    }
+    const QString dir = QDir(positional[0]).absolutePath();
+    const QString file = QFileInfo(positional[1]).absoluteFilePath();
+    if (!QFileInfo(dir).isDir()) {
+        err << "A programmappa nem található: " << positional[0] << "\n";
+        return 1;
+    }
+    QDateTime deadline;
+    if (!deadlineText.isEmpty()) {
+        const QDate d = QDate::fromString(deadlineText, QStringLiteral("yyyy.MM.dd"));
+        if (!d.isValid()) {
+            err << "Hibás szállítási határidő: " << deadlineText << " (formája: éééé.hh.nn)\n";
+            return 1;
+        }
+        deadline = QDateTime(d, QTime(0, 0));
+    }
+    if (!QFileInfo(file).isFile()) {
+        err << "A leltárfájl nem található: " << positional[1] << "\n";
+        return 1;
+    }
+
+    TProgramDirScope scope(dir);
+    TConsoleMessages messages(err);
+    TMainIni ini;
+    ReadMainIni(ini);
+    if (ini.RendeloID.isEmpty()) {
+        err << "Hiba: Nincs kitöltve a rendelésazonosító!\n";
+        return 1;
+    }
+    if (!FileExistsCI(GetDataDir() + "termek.dbf")) {
+        err << "Nincsenek termékek: hiányzik a termék törzs (Data/termek.dbf).\n";
+        return 1;
+    }
+    if (haveCustomer && !ini.UseUgyfelKod)
+        err << "Figyelmeztetés: a beállítások szerint nincs ügyfélkód, a --customer értéke nem kerül a megrendelésbe.\n";
+    if (haveAgent && !ini.UseUgynokKod)
+        err << "Figyelmeztetés: a beállítások szerint nincs ügynökkód, az alapértelmezett ügynökkód kerül a megrendelésbe.\n";
+
+    // The start-up steps the window relies on: folders, order tables, headers and master data.
+    CreateStartupFolders();
+    TMainData md;
+    if (!md.CreateOrderTables()) {
+        err << "A megrendelés táblák (megfej.dbf, sorszam.dbf) nem hozhatók létre a Data mappában.\n";
+        return 1;
+    }
+    try {
+        md.LoadOrderHeaders();
+        md.LoadMasterData();
+    } catch (const EDataSetError& e) {
+        err << "A törzsadatok nem olvashatók: " << e.Message() << "\n";
+        return 1;
+    }
+    if (md.rxmdTermek.IsEmpty()) {
+        err << "Nincsenek termékek: a termék törzs (Data/termek.dbf) üres vagy nem olvasható.\n";
+        return 1;
+    }
+
+    TOrderHeaderInput input;
+    input.UgyfelKod = customer;
+    input.UgynokKod = haveAgent ? agent : ini.DefUgynokKod;
+    input.SzallHat = deadline;
+    input.Megj1 = remark;
+    if (!CheckOrderHeaderInput(ini, input)) return 1;
+    if (ini.UseUgyfelKod && !customer.isEmpty()) {
+        TVevo v;
+        if (!FindCustomer(&md.dbfVevo, customer, v))
+            err << "Figyelmeztetés: nincs ilyen aktív ügyfél: " << customer << " (a kód név és cím nélkül kerül a megrendelésbe)\n";
+    }
+
+    TOrderEntryParams params;
+    params.OrderMode = true;
+    params.SaveMode = TOrderSaveMode::New;
+    params.Settings = ini;
+    params.UseWorkingCopy = false;  // the shop's unfinished order in the window stays as it is
+    TOrderEntry entry(&md.rxmdTermek, params);
+    entry.StartItems();
+    entry.ClearProductQuantities();
+    const TInventoryImportResult imported = entry.ImportInventoryFile(file, VonalkodList, check);
+    if (!imported.FileRead) {
+        err << imported.Error << "\n";
+        return 1;
+    }
+    err << "Leltárfájl: " << imported.UsableLines << " használható sor, " << imported.Applied << " beírva, "
+        << imported.UnknownBarcode << " ismeretlen vonalkód, " << imported.NotListed << " nem rendelhető termék, "
+        << imported.Refused << " elutasítva\n";
+    if (!entry.HasItems()) {
+        err << "A leltárfájlból egyetlen tétel sem került a megrendelésbe, nincs mit rögzíteni.\n";
+        return 1;
+    }
+    input.Netto = entry.NettoSum();
+    input.Brutto = entry.BruttoSum();
+    const TMegFej header = MakeOrderHeader(ini, input, &md.dbfVevo, QDateTime::currentDateTime());
+    const TRecordOrderResult r = entry.RecordOrder(header, TOrderStore{ini.RendeloID, &md.rxmdMegfej});
+    for (const TOrderWriteResult& o : r.Orders) {
+        if (o.Status != TOrderWriteStatus::Written) continue;
+        out << o.Sorszam.BIZSORSZAM << "\t" << o.CEGKOD << "\t" << o.ItemCount << "\t" << QString::number(o.Netto, 'f', 2)
+            << "\t" << QString::number(o.Brutto, 'f', 2) << "\n";
+    }
+    return r.Written == r.Orders.size() && r.Written > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+KB_ADMIN_COMMAND("order-import", "order-import DIR FILE.ltr [--customer VKOD] [--agent KOD] [--deadline yyyy.mm.dd] [--remark TEXT] [--check]",
+                 "Leltárfájl tételei új megrendelésként, adatforrásonként egy megrendelés (mint a Tétel beemel + Rögzít).",
+                 RunOrderImport);
