@@ -3,6 +3,7 @@
 // first show to a painted, filled grid (InitForm's 14 steps with both grids), and a name filter
 // as the user's keystroke and leaving the box run it (refilter and the caption recount).
 // Run: build/bin/bench_cikklista [--products N]
+#include "BenchSupport.h"
 #include "MainIni.h"
 #include "Paths.h"
 #include "ProgramDir.h"
@@ -12,43 +13,12 @@
 #include "frmWaitMessage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
-double CpuNow()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct TStep {
-    double Wall = 0, Cpu = 0;
-};
-
-template <class F>
-TStep Time(F&& f)
-{
-    QElapsedTimer t;
-    const double c0 = CpuNow();
-    t.start();
-    f();
-    return {t.nsecsElapsed() / 1e6, CpuNow() - c0};
-}
-
-TStep Median(QVector<TStep> v)
-{
-    std::sort(v.begin(), v.end(), [](const TStep& a, const TStep& b) { return a.Wall < b.Wall; });
-    return v[v.size() / 2];
-}
-
 void Settle(QWidget* w)
 {
     QCoreApplication::processEvents();
@@ -61,17 +31,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
-    qint64 products = 100000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "--products") products = args[i + 1].toLongLong();
-
+    const qint64 products = BenchProducts(app.arguments());
     QTemporaryDir dir;
-    const QString admin = QCoreApplication::applicationDirPath() + "/kelobolt-admin";
-    if (QProcess::execute(admin, {"make-sample", dir.path(), "--products", QString::number(products), "--seed", "1"}) != 0) {
-        std::fprintf(stderr, "make-sample failed\n");
-        return 1;
-    }
+    if (!MakeBenchSample(dir, products)) return 1;
     SetProgramDirOverride(dir.path() + "/");
     TMainIni ini;
     ReadMainIni(ini);
