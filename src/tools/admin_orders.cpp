@@ -1,5 +1,6 @@
 // kelobolt-admin commands of order entry: an inventory file of a hand-held terminal recorded as
-// a new order, through the same order-entry rules and save path as the product list window.
+// a new order, through the same order-entry rules and save path as the product list window; the
+// order headers listed with what their documents hold, through the order list's rules.
 #include "AdminCommand.h"
 
 #include "FileLookup.h"
@@ -9,10 +10,14 @@
 #include "OrderHeaderRules.h"
 #include "Paths.h"
 #include "ProgramDir.h"
+#include "UtilMegfej.h"
+#include "UtilMegrendList.h"
 #include "dMainData.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -184,3 +189,93 @@ int RunOrderImport(const QStringList& args, QTextStream& out, QTextStream& err)
 KB_ADMIN_COMMAND("order-import", "order-import DIR FILE.ltr [--customer VKOD] [--agent KOD] [--deadline yyyy.mm.dd] [--remark TEXT] [--check]",
                  "Leltárfájl tételei új megrendelésként, adatforrásonként egy megrendelés (mint a Tétel beemel + Rögzít).",
                  RunOrderImport);
+
+// ---------------------------------------------------------------- orders
+
+namespace {
+
+QJsonValue OrderJsonValue(const QVariant& v)
+{
+    if (!v.isValid()) return QJsonValue();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::LongLong:
+    case QMetaType::Int: return double(v.toLongLong());
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    default: {
+        const QString s = v.toString();
+        return s.isEmpty() ? QJsonValue() : QJsonValue(s);
+    }
+    }
+}
+
+int RunOrders(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const char usage[] = "Használat: kelobolt-admin orders MAPPA [--archive] [--state new|sent|all]\n";
+    QString dir;
+    bool archive = false;
+    TOrderStateFilter state = TOrderStateFilter::All;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--archive")) {
+            archive = true;
+        } else if (a == QLatin1String("--state") && i + 1 < args.size()) {
+            const QString v = args[++i];
+            if (v == QLatin1String("new")) state = TOrderStateFilter::New;
+            else if (v == QLatin1String("sent")) state = TOrderStateFilter::Sent;
+            else if (v == QLatin1String("all")) state = TOrderStateFilter::All;
+            else {
+                err << "Ismeretlen állapot: " << v << " (new, sent vagy all)\n" << usage;
+                return 1;
+            }
+        } else if (dir.isEmpty() && !a.startsWith(QLatin1String("--"))) {
+            dir = a;
+        } else {
+            err << "Ismeretlen vagy hiányos kapcsoló: " << a << "\n" << usage;
+            return 1;
+        }
+    }
+    if (dir.isEmpty()) {
+        err << usage;
+        return 1;
+    }
+    if (!QFileInfo(QDir(dir).filePath(QStringLiteral("Data"))).isDir()) {
+        err << "Nem programmappa (nincs benne Data mappa): " << dir << "\n";
+        return 1;
+    }
+    TProgramDirScope scope(dir);
+    const QString table = FindFileCI(archive ? ArhivMegfejFileName() : MegfejFileName());
+    if (!QFileInfo(table).isFile()) {
+        err << "Nincs megrendelés tábla: " << table << "\n";
+        return 1;
+    }
+    TMainData data;
+    data.LoadOrderHeaders();
+    TRxMemoryData& headers = archive ? data.rxmdMegfej_Arhiv : data.rxmdMegfej;
+    if (!headers.Active()) {
+        err << "A megrendelés tábla nem olvasható: " << table << "\n";
+        return 1;
+    }
+    const TFieldDefs& fields = headers.Fields();
+    for (headers.First(); !headers.Eof(); headers.Next()) {
+        if (!OrderStateMatches(headers, state)) continue;
+        QJsonObject row;
+        for (int f = 0; f < fields.size(); ++f) row[fields[f].Name] = OrderJsonValue(headers.Value(f));
+        const TOrderDocumentSummary doc =
+            ReadOrderDocumentSummary(headers.FieldValue(QStringLiteral("BIZSORSZAM")).toString().trimmed(), archive);
+        row["document"] = doc.Read;
+        row["items"] = doc.ItemCount;
+        row["items_netto"] = doc.Netto;
+        row["items_brutto"] = doc.Brutto;
+        out << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)) << "\n";
+    }
+    return 0;
+}
+}  // namespace
+
+KB_ADMIN_COMMAND("orders", "orders DIR [--archive] [--state new|sent|all]",
+                 "A DIR programmappa megrendelései (--archive: az archívak) soronként egy JSON objektumként: a "
+                 "megfej.dbf oszlopai, és a bizonylatból olvasott tételszám és összegek.",
+                 RunOrders);

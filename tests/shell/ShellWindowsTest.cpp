@@ -233,9 +233,8 @@ private slots:
             QVERIFY2(qMax(drawn.width(), drawn.height()) == 56,
                      qPrintable(QString("%1: %2 x %3").arg(c.b->text()).arg(drawn.width()).arg(drawn.height())));
         }
-        // Commands whose windows are not in this build are off, not pretending.
-        QVERIFY(!form.btnCikklista->isEnabled());
-        QVERIFY(!form.btnMegrendeles->isEnabled());
+        QVERIFY(form.btnCikklista->isEnabled());
+        QVERIFY(form.btnMegrendeles->isEnabled());
         QVERIFY(form.btnBeallitasok->isEnabled());
     }
 

@@ -13,6 +13,7 @@
 #include "frmBeallitas.h"
 #include "frmCikkLista.h"
 #include "frmDoc.h"
+#include "frmMegrendList.h"
 #include "frmKeloNevjegy.h"
 
 #include <QApplication>
@@ -61,10 +62,6 @@ TFormMain::TFormMain(QWidget* parent)
     connect(actBeallitasok, &QAction::triggered, this, &TFormMain::actBeallitasokExecute);
     connect(actNevjegy, &QAction::triggered, this, &TFormMain::actNevjegyExecute);
     connect(actKilep, &QAction::triggered, this, &TFormMain::actKilepExecute);
-
-    // The order list is not part of this build yet: its command stays disabled rather than
-    // pretend to work.
-    actMegrend->setEnabled(false);
 
     const int L = 16, R = 272, W = 250, H = 70, top0 = 8, step = 72;
     btnCikklista = MakeButton("btnCikklista", actCikklista, L, top0, W, QStyle::SP_FileDialogDetailedView);
@@ -192,7 +189,17 @@ void TFormMain::actCikklistaExecute()
 {
     if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
 }
-void TFormMain::actMegrendExecute() {}
+void TFormMain::actMegrendExecute() { OpenOrderList(false); }
+
+void TFormMain::OpenOrderList(bool archive)
+{
+    if (!dmMain) return;
+    TFormMegrendList list(*dmMain, archive, this);
+    // Status files applied while the list is open recount it.
+    connect(dmMain, &TdmMain::OrderHeadersSynced, &list, &TFormMegrendList::OrderHeadersSynced);
+    list.ShowModal();
+}
+
 void TFormMain::actBeallitasokExecute()
 {
     {
@@ -219,7 +226,7 @@ void TFormMain::actArhivExecute()
         ShowMsg(QStringLiteral("Archív megrendelések"), QStringLiteral("Nincs archív megrendelés!"));
         return;
     }
-    // The order list in archive mode opens here once it is built.
+    OpenOrderList(true);
 }
 
 void TFormMain::actDocExecute()

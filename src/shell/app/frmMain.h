@@ -29,6 +29,8 @@ public:
 public slots:
     void actCikklistaExecute();
     void actMegrendExecute();
+    // The order list, modal; archive: the archived orders.
+    void OpenOrderList(bool archive);
     void actSyncExecute();
     void actNewVersionExecute();
     void actArhivExecute();
