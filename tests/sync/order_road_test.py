@@ -39,6 +39,10 @@ PROGRAMS = ["KeloBolt", "KeloFtp", "VavOdedere", "KeloFtpSyncClient"]
 
 # Centres of the main window's buttons (two columns of 250 x 70 at x 16 and 272, rows 72 apart).
 BTN_CIKKLISTA = (141, 43)
+BTN_MEGRENDELES = (397, 43)
+FIRST_PRODUCT_ROW = (200, 157)
+# The order list's state filter ("Megr.állapot": Új, Elküldött, Összes).
+ORDER_STATE_FILTER = (32, 97)
 BTN_SYNC = (141, 115)
 BTN_NEW_VERSION = (397, 115)
 
@@ -185,7 +189,10 @@ class Road:
         os.makedirs(self.p("Data"))
         for name in ("ceg.dbf", "vonalkod.dbf", "Szotartetel.dbf"):
             shutil.copy(os.path.join(data, name), self.p("Data", name))
-        admin("set-setting", "--dir", self.prog, "RendeloID", "BOLT01")
+        # The order list opens on new orders; the quantity rules stay out of the way.
+        for key, value in (("RendeloID", "BOLT01"), ("DefState", "0"), ("CheckKeszlet", "0"), ("CheckKarton", "0"),
+                           ("UseMinRend", "0")):
+            admin("set-setting", "--dir", self.prog, key, value)
         for key, value in (("Server", "127.0.0.1"), ("User", "shop"), ("Password", "titok"), ("Port", str(self.port)),
                            ("Passive", "1"), ("Active", "1"), ("IniFilePath", "/sync/"),
                            ("IniFileName", "KeloFtpSync.ini")):
@@ -280,34 +287,38 @@ def synchronise(road):
 
 
 def record_and_send(road):
+    """Through the windows: "Megrendelés", "Új - (Ins)", a quantity, "Rögzít (F2)", the header
+    editor's OK, then "Küld (F6)" in the order list; the order list shows new orders only, so
+    the sent order leaves it when the timer applies the tool's status file."""
     data = road.p("Data")
-    barcodes = list(dbfread.DBF(os.path.join(data, "vonalkod.dbf"), encoding="cp1250"))
-    products = {r["KOD"]: r for r in dbfread.DBF(os.path.join(data, "termek.dbf"), encoding="cp1250")}
-    source = products[barcodes[0]["TER_KOD"]]["CEGKOD"]
-    lines, seen = [], set()
-    for b in barcodes:
-        if products[b["TER_KOD"]]["CEGKOD"] == source and b["TER_KOD"] not in seen and b["TMV_MENNY"] == 1:
-            seen.add(b["TER_KOD"])
-            lines.append("%d;%s;x;y;%d" % (len(lines) + 1, b["VONALKOD"], 2 + len(lines)))
-        if len(lines) == 3:
-            break
-    ltr = os.path.join(road.tmp, "leltar.ltr")
-    with open(ltr, "wb") as f:
-        f.write(("\r\n".join(lines) + "\r\n").encode("cp1250"))
-    customer = next(r for r in dbfread.DBF(os.path.join(data, "vevo.dbf"), encoding="cp852") if r["VTP2"] == "AKT")
-    out = admin("order-import", road.prog, ltr, "--customer", customer["VKOD"])
-    recorded = [l.split("\t") for l in out.splitlines() if l.strip()]
-    assert len(recorded) == 1, out
-    number = recorded[0][0]
+    main = road.main_window()
+    road.click(main, BTN_MEGRENDELES)
+    orders = wait_for("the order list", lambda: road.windows(r"^Megrendelés lista \["))[0]
+    assert road.title(orders) == "Megrendelés lista [0 tétel]", road.title(orders)
+    road.key(orders, "Insert")
+    items = wait_for("the product list in order mode", lambda: road.windows(r"^Megrendelés tételei \["))[0]
+    road.click(items, FIRST_PRODUCT_ROW)
+    road.key(items, "Return")
+    quantity = wait_for("the quantity dialog", lambda: road.windows("^Mennyiség"), 30)[0]
+    road.key(quantity, "3")
+    road.key(quantity, "Return")
+    wait_for("the quantity dialog to close", lambda: not road.windows("^Mennyiség"), 30)
+    road.key(items, "F2")
+    editor = wait_for("the order header editor", lambda: road.windows("^Megrendelés$"), 30)[0]
+    road.key(editor, "F2")
+    message = wait_for("the message of the recorded order",
+                       lambda: [w for w in road.windows("^Megrendelés$") if w != editor], 30)[0]
+    road.key(message, "Return")
+    wait_for("the product list to close", lambda: not road.windows(r"^Megrendelés tételei \["), 30)
+    wait_for("the new order in the order list", lambda: road.title(orders) == "Megrendelés lista [1 tétel]", 30)
+
+    rows = list(dbfread.DBF(os.path.join(data, "megfej.dbf"), encoding="cp1250"))
+    assert len(rows) == 1 and rows[0]["STATE"] == 0 and rows[0]["ELKULDVE"] is None, rows
+    number = rows[0]["BIZSORSZAM"]
     document = os.path.join(data, "Tetel", number + ".mgr")
     assert os.path.exists(document), document
-    rows = {r["BIZSORSZAM"]: r for r in dbfread.DBF(os.path.join(data, "megfej.dbf"), encoding="cp1250")}
-    assert rows[number]["STATE"] != 1 and rows[number]["ELKULDVE"] is None, rows[number]
 
-    # "Küld (F6)": the document into Ftp/Send, the tool started with the upload command file.
-    shutil.copy(document, road.p("Ftp", "Send", number + ".mgr"))
-    subprocess.Popen([road.p("KeloFtp"), "\\useinifile", "\\cmdfile=put.txt;"], cwd=road.elsewhere,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    road.key(orders, "F6")
     remote = os.path.join(road.remote, "orders", number + ".mgr")
     wait_for("the document on the server", lambda: os.path.exists(remote))
     wait_for("the transfer tool to end", lambda: not road.tool_running())
@@ -318,9 +329,21 @@ def record_and_send(road):
     assert os.listdir(road.p("Ftp", "Send")) == [], os.listdir(road.p("Ftp", "Send"))
     row = {r["BIZSORSZAM"]: r for r in dbfread.DBF(os.path.join(data, "megfej.dbf"), encoding="cp1250")}[number]
     assert row["STATE"] == 1 and row["ELKULDVE"] == datetime.date.today(), row
-    # Two ticks are four seconds; the limit leaves room for a loaded machine.
+    # The in-memory row is sent: the list of new orders is empty. Two ticks are four seconds; the
+    # limit leaves room for a loaded machine.
     wait_for("the timer to consume the status file", lambda: os.listdir(os.path.join(data, "Sync")) == [], 20)
+    wait_for("the sent order to leave the list of new orders",
+             lambda: road.title(orders) == "Megrendelés lista [0 tétel]", 20)
     road.assert_no_sync_error()
+    # "Elküldött" in the state filter shows it.
+    road.click(orders, ORDER_STATE_FILTER)  # opens the drop-down list
+    road.key(orders, "Down")
+    road.key(orders, "Return")
+    wait_for("the sent order under \"Elküldött\"", lambda: road.title(orders) == "Megrendelés lista [1 tétel]", 20)
+    road.key(orders, "Escape")
+    confirm = wait_for("the exit question", lambda: road.windows("^Kilépés$"), 30)[0]
+    road.key(confirm, "Return")
+    wait_for("the order list to close", lambda: not road.windows(r"^Megrendelés lista \["), 30)
 
 
 def upgrade(road):
