@@ -11,9 +11,10 @@ with xdotool.
   1. "Adatok szinkronizálása": KeloFtp fetches both archives, the sync timer reloads the
      products and customers (the product list's title shows every product of termek.dbf), and
      the follow-up run fetches KeloFtpSync.ini and the sync client is started.
-  2. An order recorded with kelobolt-admin order-import and sent the way the order list sends
-     it (its document copied into Ftp/Send, KeloFtp started with put.txt): the document lies on
-     the server, its megfej.dbf row is sent, and the timer consumes the status file.
+  2. An order recorded through the windows ("Megrendelés", "Új - (Ins)", a quantity, "Rögzít
+     (F2)", the header editor's OK) and sent with "Küld (F6)": the document lies on the server,
+     its megfej.dbf row is sent, the timer consumes the status file, and the order list moves
+     the order from "Új" to "Elküldött" (its title counts the rows each filter shows).
   3. "Új verzió keresése": VavOdedere copies Update/ over the program folder and KeloBolt comes
      up again with "/vavodedere".
 Every wait has a limit and says what it waited for.
