@@ -206,8 +206,8 @@ private slots:
         QCOMPARE(form.StatusPanel0->text(), QString("Cikktörzs: 2025.12.09. 12:00"));
         QCOMPARE(form.StatusPanel1->text(), QString("Ügyféltörzs:  - "));
         QVERIFY(!form.MainStatusBar->isEnabled());
-        // Commands whose windows are not in this build are off, not pretending.
-        QVERIFY(!form.btnCikklista->isEnabled());
+        // Commands whose windows are not in this build are off, not pretending; the product list is in.
+        QVERIFY(form.btnCikklista->isEnabled());
         QVERIFY(!form.btnMegrendeles->isEnabled());
         QVERIFY(!form.btnBeallitasok->isEnabled());
     }
