@@ -426,6 +426,17 @@ private slots:
         QCOMPARE(MessageTexts(*FMessages), QStringList{message});
     }
 
+    void insInADateFieldRunsNewAndLeavesTheFieldAlone()
+    {
+        Prepare();
+        auto w = Open();
+        w->dtKeltTol->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w->dtKeltTol->hasFocus());
+        QTest::keyClick(w->dtKeltTol, Qt::Key_Insert);
+        QCOMPARE(MessageTexts(*FMessages), QStringList{"Cikktörzs|Hiányzik a termek.dbf fájl!"});
+        QVERIFY(w->dtKeltTol->IsEmpty());
+    }
+
     void doubleClickMarksOnTheJColumnAndModifiesElsewhere()
     {
         Prepare();
