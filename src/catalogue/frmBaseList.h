@@ -132,6 +132,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool FHasDetail = false;
     QString FKeyField;
@@ -153,4 +154,6 @@ private:
     int FTag = 0;
     bool FWaitShown = false;
     bool FClosed = false;
+    bool FSplitterHeld = false;     // the mouse button is down on the splitter
+    bool FSplitterDragged = false;  // and the splitter moved since
 };
