@@ -166,6 +166,15 @@ private:
     QElapsedTimer FClock;
 };
 
+// A new order as the order list starts it, with the settings of the program folder.
+TOrderEntryParams NewOrderParams()
+{
+    TOrderEntryParams p;
+    p.OrderMode = true;
+    ReadMainIni(p.Settings);
+    return p;
+}
+
 bool GoTo(TFormCikkLista& form, const QString& code)
 {
     return form.MasterDataSet()->Locate("KOD", code);
@@ -269,6 +278,12 @@ private slots:
         for (QPushButton* b : {form.btnTovabb, form.btnVonalkod, form.btnTetelBeemel}) QCOMPARE(b->isVisible(), orderMode);
         QCOMPARE(form.actVonalkod->isEnabled(), orderMode);
         QCOMPARE(form.actTetelBeemel->isEnabled(), orderMode);
+        QCOMPARE(form.actTovabb->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(form.actVonalkod->shortcut(), QKeySequence(Qt::Key_F10));
+        QCOMPARE(form.actTetelBeemel->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(form.btnTovabb->text(), QStringLiteral("Rögzít (F2)"));
+        QCOMPARE(form.btnVonalkod->text(), QStringLiteral("Vonalkód (F10)"));
+        QCOMPARE(form.btnTetelBeemel->text(), QStringLiteral("Tétel beemel (F4)"));
         QCOMPARE(form.pmTovabb->isVisible(), orderMode);
         QCOMPARE(form.grdDetail->isVisible(), orderMode);
         QCOMPARE(form.grdMaster->FindColumn("RENDMENNY") >= 0, orderMode);
@@ -299,7 +314,7 @@ private slots:
         QVERIFY(ShowActive(&form));
         QTableView* grid = form.grdMaster->View();
         grid->setFocus();
-        TModalAnswer guard([](QWidget* w) { w->close(); }, 200);
+        TDialogScript guard({[](QWidget* w) { w->close(); }});  // stops with the scope
         QTest::keyClick(grid, Qt::Key_Return);
         QTest::keyClick(grid, Qt::Key_Delete);
         const QRect cell = grid->visualRect(grid->model()->index(0, 1));
@@ -307,7 +322,7 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F2);
         QTest::keyClick(&form, Qt::Key_F4);
         QTest::keyClick(&form, Qt::Key_F10);
-        QVERIFY(!guard.WasAnswered());  // no dialog opened
+        QCOMPARE(guard.Done(), 0);  // no dialog opened
         QVERIFY(form.isVisible());
         QVERIFY(Texts().isEmpty());
         QCOMPARE(form.Entry()->rxDetail.RecordCount(), 0);
@@ -386,6 +401,8 @@ private slots:
         QCOMPARE(Column(ds, "KOD"), QStringList({"K2", "K4"}));
         QTest::keyClick(form.cbTipus, Qt::Key_Delete);
         QCOMPARE(Column(ds, "KOD"), all);
+        QTest::keyClick(form.cbTipus, Qt::Key_Return);  // from the last filter box to the product grid
+        QCOMPARE(QApplication::focusWidget(), form.grdMaster->View());
 
         // Closing leaves the shared product table unfiltered.
         form.cbForras->setFocus();
@@ -441,10 +458,7 @@ private slots:
     {
         // An unfinished order whose product has since left the product table.
         {
-            TOrderEntryParams p;
-            p.OrderMode = true;
-            ReadMainIni(p.Settings);
-            TOrderEntry entry(&FData->rxmdTermek, p);
+            TOrderEntry entry(&FData->rxmdTermek, NewOrderParams());
             entry.StartItems();
             QVERIFY(entry.SetQuantity("K4", 2));
             QVERIFY(entry.SetQuantity("K2", 1));
@@ -515,7 +529,7 @@ private slots:
             barcode(QString()),
         });
         QVERIFY(ShowActive(&form));
-        QTest::keyClick(&form, Qt::Key_F10);
+        form.btnVonalkod->click();
         QCOMPARE(script.Done(), 4);
         QCOMPARE(seen, QStringList(3, QStringLiteral("Vonalkód|Vonalkód bekérése")));
         QCOMPARE(Column(&form.Entry()->rxDetail, "KOD"), QStringList{"K2"});
@@ -538,7 +552,7 @@ private slots:
             QMetaObject::invokeMethod(d, "accept");
         });
         QVERIFY(ShowActive(&form));
-        QTest::keyClick(&form, Qt::Key_F4);
+        form.btnTetelBeemel->click();
         QVERIFY(pick.WasAnswered());
         QCOMPARE(title, QStringLiteral("Leltárfájl beemelése"));
         QCOMPARE(filter, QStringLiteral("Leltárfájl (*.ltr)"));
@@ -559,16 +573,16 @@ private slots:
             QVERIFY(answer->WasAnswered());
         }
         QVERIFY(QFile::exists(GetDataDir() + "temptetel.fdb"));
+        QVERIFY(ShowActive(&form));  // the window is active again once the dialogs are gone
         QString totals;
         TModalAnswer header([&](QWidget* w) {
             auto* d = qobject_cast<TFormMegrendEdit*>(w);
             QVERIFY(d);
             totals = d->lblOsszeg->text();
             Type(d->edtMegj1, "sürgős");
-            QTest::keyClick(d, Qt::Key_F2);
+            d->btnOK->click();
         });
-        QVERIFY(ShowActive(&form));  // the window is active again once the dialogs are gone
-        QTest::keyClick(&form, Qt::Key_F2);
+        form.btnTovabb->click();
         QVERIFY(header.WasAnswered());
         QCOMPARE(totals, QStringLiteral("Nettó: 125.00  Bruttó:136.75"));  // 2 x 12.5 at 27 %, 2 x 50 at 5 %
         QCOMPARE(Texts(), QStringList{QStringLiteral("Megrendelés|2 darab megrendelés rögzítve!")});
@@ -587,10 +601,7 @@ private slots:
     {
         // An order of source C1 with K1 and K2, as the order list would open it for a change.
         {
-            TOrderEntryParams p;
-            p.OrderMode = true;
-            ReadMainIni(p.Settings);
-            TOrderEntry entry(&FData->rxmdTermek, p);
+            TOrderEntry entry(&FData->rxmdTermek, NewOrderParams());
             entry.StartItems();
             QVERIFY(entry.SetQuantity("K1", 2));
             QVERIFY(entry.SetQuantity("K2", 3));
@@ -617,10 +628,10 @@ private slots:
         // K2 reached from the item grid: refused for Enter and for Del.
         form.grdDetail->SetGridFocus();
         QVERIFY(items.Locate("KOD", "K2"));
-        TModalAnswer guard([](QWidget* w) { w->close(); }, 200);
+        TDialogScript guard({[](QWidget* w) { w->close(); }});  // stops with the scope
         QTest::keyClick(form.grdDetail->View(), Qt::Key_Return);
         QTest::keyClick(form.grdDetail->View(), Qt::Key_Delete);
-        QVERIFY(!guard.WasAnswered());
+        QCOMPARE(guard.Done(), 0);
         QCOMPARE(Texts(), QStringList(2, QStringLiteral("Hiba|Csak saját forrásból lehet rendelni!")));
         QCOMPARE(Column(&items, "KOD"), QStringList({"K1", "K2"}));
         QCOMPARE(Column(form.MasterDataSet(), "KOD"), QStringList({"K1"}));  // filter back in place
