@@ -12,6 +12,8 @@
 #include "frmSplash.h"
 #include "frmBaseForm.h"
 #include "frmDoc.h"
+#include "Paths.h"
+#include "frmCikkLista.h"
 #include "frmMain.h"
 #include "frmWaitMessage.h"
 
@@ -233,8 +235,8 @@ private slots:
             QVERIFY2(qMax(drawn.width(), drawn.height()) == 56,
                      qPrintable(QString("%1: %2 x %3").arg(c.b->text()).arg(drawn.width()).arg(drawn.height())));
         }
-        // Commands whose windows are not in this build are off, not pretending.
-        QVERIFY(!form.btnCikklista->isEnabled());
+        // Commands whose windows are not in this build are off, not pretending; the product list is in.
+        QVERIFY(form.btnCikklista->isEnabled());
         QVERIFY(!form.btnMegrendeles->isEnabled());
         QVERIFY(form.btnBeallitasok->isEnabled());
     }
@@ -391,6 +393,36 @@ private slots:
         QVERIFY(form.DocButtons.isEmpty());
         SetOpenHandler(nullptr);
         WebLinkList().clear();
+    }
+
+    void cikklistaOpensTheProductListInBrowseMode()
+    {
+        TTempProgramDir dir;
+        CreateStartupFolders();
+        TdmMain dm;
+        TFormMain form;
+        form.show();
+        TModalAnswer missing([](QWidget* w) { ClickButton(w, "OK"); });
+        QTest::mouseClick(form.btnCikklista, Qt::LeftButton);
+        QCOMPARE(missing.SeenTitle(), QString("Cikktörzs"));
+        QVERIFY(missing.SeenText().contains("Hiányzik a termek.dbf fájl!"));
+
+        dir.Write("Data/termek.zip", "PK");
+        dm.rxmdTermek.CreateTable({{"KOD", TFieldType::String, 20}, {"NEV", TFieldType::String, 50}});
+        for (const char* kod : {"A1", "B2"}) {
+            dm.rxmdTermek.Append();
+            dm.rxmdTermek.SetFieldValue("KOD", kod);
+            dm.rxmdTermek.Post();
+        }
+        bool browse = false;
+        TModalAnswer list([&](QWidget* w) {
+            auto* l = qobject_cast<TFormCikkLista*>(w);
+            browse = l && !l->OrderMode() && !l->btnTovabb->isVisible();
+            w->close();
+        });
+        QTest::mouseClick(form.btnCikklista, Qt::LeftButton);
+        QCOMPARE(list.SeenTitle(), QString("Cikklista [2 tétel]"));
+        QVERIFY(browse);
     }
 
     void failingStartupStepIsLoggedAndTheRestSkipped()

@@ -9,7 +9,9 @@
 #include "ProgramVersion.h"
 #include "Upgrade.h"
 #include "WebLinks.h"
+#include "dMain.h"
 #include "frmBeallitas.h"
+#include "frmCikkLista.h"
 #include "frmDoc.h"
 #include "frmKeloNevjegy.h"
 
@@ -60,9 +62,8 @@ TFormMain::TFormMain(QWidget* parent)
     connect(actNevjegy, &QAction::triggered, this, &TFormMain::actNevjegyExecute);
     connect(actKilep, &QAction::triggered, this, &TFormMain::actKilepExecute);
 
-    // The product list and the order list are not part of this build yet: their commands stay
-    // disabled rather than pretend to work.
-    actCikklista->setEnabled(false);
+    // The order list is not part of this build yet: its command stays disabled rather than
+    // pretend to work.
     actMegrend->setEnabled(false);
 
     const int L = 16, R = 272, W = 250, H = 70, top0 = 8, step = 72;
@@ -187,7 +188,10 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
     TBaseForm::keyPressEvent(event);
 }
 
-void TFormMain::actCikklistaExecute() {}
+void TFormMain::actCikklistaExecute()
+{
+    if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+}
 void TFormMain::actMegrendExecute() {}
 void TFormMain::actBeallitasokExecute()
 {
