@@ -77,9 +77,9 @@ private slots:
         QCOMPARE(dir.Read("put.txt"), QByteArray("PUTMEGREND ..\\Ftp\\Send\\*.mgr ; /rendeles/ ; ..Data\\megfej.dbf ; ..Data\\Sync\r\n"));
         QCOMPARE(dir.Read("KeloFtpSync.txt"), QByteArray("GET /konfig/KeloFtpSync.ini;..\\KeloFtpSync.ini\r\n"));
         const TFtpAccount tool = ReadFtpIni(dir.File("KeloFtp.ini"));
-        QCOMPARE(tool, (TFtpAccount{"ftp.nagyker.hu", "bolt", QStringLiteral("jelszó"), 2121, true}));
+        QCOMPARE(tool, (TFtpAccount{"ftp.nagyker.hu", "bolt", QStringLiteral("jelszó"), 2121, true, {}}));
         QCOMPARE(ReadFtpIni(dir.File("KeloFtpSyncIni.ini")),
-                 (TFtpAccount{"sync.nagyker.hu", "kliens", QStringLiteral("kulcsó"), 990, true}));
+                 (TFtpAccount{"sync.nagyker.hu", "kliens", QStringLiteral("kulcsó"), 990, true, {}}));
         TMainIni ini;
         ReadMainIni(ini);
         QVERIFY(ini.Active);

@@ -52,7 +52,7 @@ namespace {
 TFtpSettings Sample()
 {
     TFtpSettings s;
-    s.Account = {"ftp.nagyker.hu", QStringLiteral("bolt"), QStringLiteral("titkos jelszó"), 2121, true};
+    s.Account = {"ftp.nagyker.hu", QStringLiteral("bolt"), QStringLiteral("titkos jelszó"), 2121, true, {}};
     s.Folders = {QStringLiteral("/Árak/termek.zip"), "/pub/vevo.zip", " /rendeles/ "};
     ReadMainIni(s.Main);
     s.Main.Server = "sync.nagyker.hu";
@@ -148,7 +148,7 @@ TEST(FtpSettingsFiles, ReadingMissingAndHandEditedFiles)
     EXPECT_TRUE(a.Password.isEmpty());
     EXPECT_EQ(a.Port, 21);
     EXPECT_TRUE(a.Passive);
-    ASSERT_TRUE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 990, false}));
+    ASSERT_TRUE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 990, false, {}}));
     EXPECT_EQ(dir.Read("keloftp.INI"),
               "; a tool's own comment\r\n[ftp]\r\nserver=h2\r\nPASSWORD=\r\nPort=990\r\nPassive=0\r\nTimeout=30\r\nUser=u\r\n");
     EXPECT_FALSE(QFile::exists(dir.File("KeloFtp.ini")) && dir.Read("KeloFtp.ini") != dir.Read("keloftp.INI"));
