@@ -110,6 +110,7 @@ TEST(FtpSettingsFiles, EncryptionKeysOnlyWhereSet)
     TTempProgramDir dir;
     ASSERT_TRUE(WriteMainIni(TMainIni()));
     ASSERT_TRUE(SaveFtpSettings(Sample()));
+    EXPECT_TRUE(dir.Read("KeloBoltiRendelo.ini").contains("[FTPSync]"));
     EXPECT_FALSE(dir.Read("KeloBoltiRendelo.ini").contains("TLS"));
     EXPECT_FALSE(dir.Read("KeloFtpSyncIni.ini").contains("TLS"));
 
