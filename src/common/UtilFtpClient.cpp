@@ -59,6 +59,8 @@ struct TCurlGlobal {
 TFtpClient::TFtpClient()
 {
     static TCurlGlobal global;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    FSystemBundle = info && info->cainfo && QFile::exists(QString::fromLocal8Bit(info->cainfo));
 }
 
 TFtpClient::~TFtpClient()
@@ -128,6 +130,10 @@ void TFtpClient::ApplyCommonOptions()
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, chain ? 2L : 0L);
         if (pinned) curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, FTlsPin.constData());
         if (!FTlsCAFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, FTlsCAFile.constData());
+        // Authorities from one file only (the CAFile, else the system's bundle): libcurl then
+        // keeps the parsed store in the multi handle instead of reading it again for every data
+        // connection, which costs more than the transfer of a small file.
+        if (!FTlsCAFile.isEmpty() || FSystemBundle) curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     }
     if (FPassive) {
         curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);

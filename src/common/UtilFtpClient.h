@@ -83,6 +83,7 @@ private:
     QByteArray FTlsPin;     // the fingerprint in curl's form
     QByteArray FTlsCAFile;  // the CAFile's full path
     bool FTlsRefused = false;
+    bool FSystemBundle = false;  // libcurl's built-in authorities file exists
     int FConnectTimeout = 30;
     int FStallTimeout = 60;
     bool FConnected = false;
