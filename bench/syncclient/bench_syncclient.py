@@ -23,49 +23,13 @@ import sys
 import tempfile
 import time
 
-SERVER = r'''
-import sys, logging
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-logging.basicConfig(level=logging.CRITICAL)
-root, portfile, cmdfile = sys.argv[1:4]
-cert = sys.argv[4] if len(sys.argv) > 4 else ""
-auth = DummyAuthorizer()
-auth.add_user("u", "p", root, perm="elr")
-out = open(cmdfile, "a", buffering=1)
-Base = FTPHandler
-if cert:
-    from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
-    Base = TLS_FTPHandler
-    class DTP(TLS_DTPHandler):
-        # libcurl starts a data connection's handshake before RETR; pyftpdlib would close it.
-        def readable(self):
-            if self._ssl_accepting or self._ssl_want_read:
-                return True
-            if self._ssl_established and not self.receive and not self._initialized:
-                return False
-            return super().readable()
-class H(Base):
-    authorizer = auth
-    if cert:
-        certfile = cert
-        tls_control_required = True
-        tls_data_required = True
-        dtp_handler = DTP
-    def pre_process_command(self, line, cmd, arg):
-        out.write(cmd + "\n")
-        return Base.pre_process_command(self, line, cmd, arg)
-s = FTPServer(("127.0.0.1", 0), H)
-open(portfile + ".tmp", "w").write(str(s.address[1]))
-import os; os.replace(portfile + ".tmp", portfile)
-s.serve_forever(handle_exit=True)
-'''
+# The tests' loopback server (pyftpdlib, FTPS with --tls), logging every command it receives.
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "syncclient", "ftp_test_servers.py")
 
 
 def commands(path, start):
-    with open(path) as f:
-        lines = f.read().split("\n")[:-1]
+    with open(path, encoding="utf8", errors="replace") as f:
+        lines = [line.split(" ")[0].upper() for line in f.read().split("\n")[:-1]]
     return lines[start:], len(lines)
 
 
@@ -125,10 +89,10 @@ def main():
         ports = {}
         cmdfile = os.path.join(tmp, "commands")
         open(cmdfile, "w").close()
-        for kind, extra in (("FTP", []), ("FTPS", [os.path.join(certs, "srv.pem")])):
+        for kind, extra in (("FTP", []), ("FTPS", ["--tls=explicit", "--cert=" + os.path.join(certs, "srv.pem")])):
             portfile = os.path.join(tmp, "port-" + kind)
-            servers.append(subprocess.Popen(["/usr/bin/python3", "-c", SERVER, os.path.join(tmp, "remote"), portfile, cmdfile]
-                                            + extra))
+            servers.append(subprocess.Popen(["/usr/bin/python3", SERVER, "pyftpd", os.path.join(tmp, "remote"), "u", "p", portfile,
+                                             "--command-log=" + cmdfile] + extra))
             end = time.monotonic() + 15
             while not os.path.exists(portfile):
                 if time.monotonic() > end:
