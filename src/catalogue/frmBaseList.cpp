@@ -21,8 +21,9 @@
 
 namespace {
 const QString KWaitText = QStringLiteral("Adatok lekérdezése folyamatban...");
+}  // namespace
 
-QPushButton* HeaderButton(const QString& caption, const QString& name, QAction* action, QWidget* parent)
+QPushButton* ListHeaderButton(const QString& caption, const QString& name, QAction* action, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -33,7 +34,7 @@ QPushButton* HeaderButton(const QString& caption, const QString& name, QAction* 
     return b;
 }
 
-QAction* MakeAction(const QString& name, const QKeySequence& shortcut, QWidget* owner)
+QAction* ListAction(const QString& name, const QKeySequence& shortcut, QWidget* owner)
 {
     auto* a = new QAction(owner);
     a->setObjectName(name);
@@ -42,7 +43,6 @@ QAction* MakeAction(const QString& name, const QKeySequence& shortcut, QWidget* 
     owner->addAction(a);
     return a;
 }
-}  // namespace
 
 TFormBaseList::TFormBaseList(QWidget* parent) : TBaseForm(parent), FScratchDbf(std::make_unique<TDbf>())
 {
@@ -55,10 +55,10 @@ TFormBaseList::TFormBaseList(QWidget* parent) : TBaseForm(parent), FScratchDbf(s
     rxDetail = new TRxMemoryData(this);
     rxDetail->setObjectName(QStringLiteral("rxDetail"));
 
-    actLekerdez = MakeAction(QStringLiteral("actLekerdez"), QKeySequence(Qt::Key_F5), this);
-    actExcel = MakeAction(QStringLiteral("actExcel"), QKeySequence(Qt::Key_F3), this);
-    actGridSettings = MakeAction(QStringLiteral("actGridSettings"), QKeySequence(Qt::Key_F9), this);
-    actKilep = MakeAction(QStringLiteral("actKilep"), QKeySequence(), this);
+    actLekerdez = ListAction(QStringLiteral("actLekerdez"), QKeySequence(Qt::Key_F5), this);
+    actExcel = ListAction(QStringLiteral("actExcel"), QKeySequence(Qt::Key_F3), this);
+    actGridSettings = ListAction(QStringLiteral("actGridSettings"), QKeySequence(Qt::Key_F9), this);
+    actKilep = ListAction(QStringLiteral("actKilep"), QKeySequence(), this);
     connect(actLekerdez, &QAction::triggered, this, [this] { actLekerdezExecute(); });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actGridSettings, &QAction::triggered, this, [this] { actGridSettingsExecute(); });
@@ -72,11 +72,11 @@ TFormBaseList::TFormBaseList(QWidget* parent) : TBaseForm(parent), FScratchDbf(s
     HeaderControls = new QHBoxLayout;
     header->addLayout(HeaderControls);
     header->addStretch(1);
-    btnExcel = HeaderButton(QStringLiteral("Excel (F3)"), QStringLiteral("btnExcel"), actExcel, pnlHeader);
-    btnLekerdez = HeaderButton(QStringLiteral("Lekérdez (F5)"), QStringLiteral("btnLekerdez"), actLekerdez, pnlHeader);
+    btnExcel = ListHeaderButton(QStringLiteral("Excel (F3)"), QStringLiteral("btnExcel"), actExcel, pnlHeader);
+    btnLekerdez = ListHeaderButton(QStringLiteral("Lekérdez (F5)"), QStringLiteral("btnLekerdez"), actLekerdez, pnlHeader);
     btnGridSettings =
-        HeaderButton(QStringLiteral("Oszlop beáll (F9)"), QStringLiteral("btnGridSettings"), actGridSettings, pnlHeader);
-    btnKilep = HeaderButton(QStringLiteral("Kilép (Esc)"), QStringLiteral("btnKilep"), actKilep, pnlHeader);
+        ListHeaderButton(QStringLiteral("Oszlop beáll (F9)"), QStringLiteral("btnGridSettings"), actGridSettings, pnlHeader);
+    btnKilep = ListHeaderButton(QStringLiteral("Kilép (Esc)"), QStringLiteral("btnKilep"), actKilep, pnlHeader);
     for (QPushButton* b : {btnExcel, btnLekerdez, btnGridSettings, btnKilep}) header->addWidget(b);
 
     pnlMaster = new QWidget(this);

@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QHBoxLayout;
 class QPushButton;
 class QSplitter;
@@ -33,6 +34,12 @@ struct TDatasetSource {
     TDataSet* DataSet = nullptr;    // shown directly
     TRxMemoryData* MemData = nullptr;
 };
+
+// A command of a list window: named, with its shortcut working anywhere in the window, added to
+// the owner.
+QAction* ListAction(const QString& name, const QKeySequence& shortcut, QWidget* owner);
+// A header-panel button that runs the action; it takes no focus, so the grids keep it.
+QPushButton* ListHeaderButton(const QString& caption, const QString& name, QAction* action, QWidget* parent);
 
 class TFormBaseList : public TBaseForm {
     Q_OBJECT

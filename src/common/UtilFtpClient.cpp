@@ -59,6 +59,8 @@ struct TCurlGlobal {
 TFtpClient::TFtpClient()
 {
     static TCurlGlobal global;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    FSystemBundle = info && info->cainfo && QFile::exists(QString::fromLocal8Bit(info->cainfo));
 }
 
 TFtpClient::~TFtpClient()
@@ -76,7 +78,7 @@ QByteArray TFtpClient::FolderUrl(const QString& absDir) const
 {
     QString host = FHost;
     if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))) host = QLatin1Char('[') + host + QLatin1Char(']');
-    QByteArray url = "ftp://" + QUrl::toPercentEncoding(host, "[]:") + ':' + QByteArray::number(FPort) + "/%2F";
+    QByteArray url = (FTls.Mode == 2 ? "ftps://" : "ftp://") + QUrl::toPercentEncoding(host, "[]:") + ':' + QByteArray::number(FPort) + "/%2F";
     // "%2F" makes the path absolute: curl then sends one "CWD /a/b" and skips it while the
     // folder stays the same.
     const QStringList parts = absDir.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -114,7 +116,25 @@ void TFtpClient::ApplyCommonOptions()
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &TFtpCallbacks::Debug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, FTls.Mode == 2 ? "ftps" : "ftp");
+    if (FTls.Mode != 0) {
+        // Control and data connections both encrypted, or nothing is done at all. The session
+        // of the control connection is resumed on every data connection (libcurl's session
+        // cache survives curl_easy_reset), which spares a full handshake per file.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        const bool pinned = !FTlsPin.isEmpty();
+        // A pinned key stands for the authorities; with a CAFile as well both must agree.
+        const bool chain = !pinned || !FTlsCAFile.isEmpty();
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, chain ? 1L : 0L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, chain ? 2L : 0L);
+        if (pinned) curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, FTlsPin.constData());
+        if (!FTlsCAFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, FTlsCAFile.constData());
+        // Authorities from one file only (the CAFile, else the system's bundle): libcurl then
+        // keeps the parsed store in the multi handle instead of reading it again for every data
+        // connection, which costs more than the transfer of a small file.
+        if (!FTlsCAFile.isEmpty() || FSystemBundle) curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     if (FPassive) {
         curl_easy_setopt(c, CURLOPT_FTPPORT, nullptr);
     } else {
@@ -141,6 +161,42 @@ void TFtpClient::Judge(int code)
 {
     FLastError = FErrorBuffer[0] ? QString::fromLocal8Bit(FErrorBuffer) : QString::fromLatin1(curl_easy_strerror(CURLcode(code)));
     FFolderRefused = CURLcode(code) == CURLE_REMOTE_ACCESS_DENIED;  // CWD refused
+    // Failures of the encryption end the connection before the login: said in Hungarian, with
+    // libcurl's own words for the details.
+    QString tls;
+    switch (CURLcode(code)) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        tls = QStringLiteral("a kiszolgáló tanúsítványa nem fogadható el");
+        break;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        tls = QStringLiteral("a kiszolgáló kulcsa nem egyezik a beállított ujjlenyomattal (Fingerprint)");
+        break;
+    case CURLE_USE_SSL_FAILED:
+        tls = QStringLiteral("a kiszolgáló nem vállalja a titkosított kapcsolatot");
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        tls = QStringLiteral("a tanúsítványfájl (CAFile) nem olvasható");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+        tls = QStringLiteral("a titkosított kapcsolat nem jött létre");
+        break;
+    default:
+        break;
+    }
+    if (!tls.isEmpty()) {
+        FLastError = tls + QStringLiteral(" (") + FLastError + QLatin1Char(')');
+        FTlsRefused = true;
+        FConnected = false;
+        return;
+    }
     switch (CURLcode(code)) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -200,9 +256,33 @@ bool TFtpClient::Perform(const QByteArray& url)
     return true;
 }
 
+bool TFtpClient::PrepareTls(QString* error)
+{
+    FTlsRefused = false;
+    FTlsPin.clear();
+    FTlsCAFile.clear();
+    QString why;
+    if (FTls.Mode < 0 || FTls.Mode > 2) {
+        why = QStringLiteral("ismeretlen TLS érték: %1 (0: nincs, 1: FTPS explicit, 2: FTPS implicit)").arg(FTls.Mode);
+    } else if (FTls.Mode != 0 && !FTls.Fingerprint.isEmpty() && (FTlsPin = FingerprintPin(FTls.Fingerprint)).isEmpty()) {
+        why = QStringLiteral("a Fingerprint értéke nem SHA-256 ujjlenyomat (64 hexadecimális jegy): %1").arg(FTls.Fingerprint);
+    } else if (FTls.Mode != 0 && !FTls.CAFile.isEmpty()) {
+        const QString path = CAFilePath(FTls.CAFile);
+        if (!QFile::exists(path)) why = QStringLiteral("a tanúsítványfájl (CAFile) nem található: %1").arg(FTls.CAFile);
+        FTlsCAFile = QFile::encodeName(path);
+    }
+    if (why.isEmpty()) return true;
+    // Nothing is sent to the server: a setting that cannot be checked never falls back to plain FTP.
+    FTlsRefused = true;
+    FLastError = why;
+    if (error) *error = why;
+    return false;
+}
+
 bool TFtpClient::Connect(QString* error)
 {
     Disconnect();
+    if (!PrepareTls(error)) return false;
     FCurl = curl_easy_init();
     FMulti = curl_multi_init();
     if (!FCurl || !FMulti) {

@@ -5,6 +5,8 @@
 //
 // Every call answers false on failure and leaves the client usable; Connected() turns false
 // when the server can no longer be reached or refused the login.
+#include "FtpTls.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
@@ -22,11 +24,19 @@ public:
     void SetPassword(const QString& password) { FPassword = password; }
     void SetPort(int port) { FPort = port; }
     void SetPassive(bool passive) { FPassive = passive; }
+    // Encryption of the next Connect (see FtpTls.h); plain FTP unless set.
+    void SetTls(const TFtpTls& tls) { FTls = tls; }
+    bool UsesTls() const { return FTls.Mode != 0; }
     // Seconds to wait for the connection and the login, and for a stalled transfer.
     void SetTimeouts(int connectSec, int stallSec);
 
-    // Connects and logs in; learns the login folder and whether MLSD is offered.
+    // Connects and logs in; learns the login folder and whether MLSD is offered. With TLS on,
+    // a server whose certificate fails the check, that refuses encryption, or settings that
+    // cannot be checked (an unknown TLS value, a malformed fingerprint, a missing CAFile) end the
+    // attempt before the user name and the password are sent; TlsRefused() then answers true and
+    // the error says why in Hungarian.
     bool Connect(QString* error = nullptr);
+    bool TlsRefused() const { return FTlsRefused; }
     bool Connected() const { return FConnected; }
     void Disconnect();  // sends QUIT; not an error when not connected
 
@@ -60,6 +70,7 @@ private:
     QByteArray FolderUrl(const QString& absDir) const;
     QByteArray EncodeName(const QString& name) const;
     bool Perform(const QByteArray& url);
+    bool PrepareTls(QString* error);
     void ApplyCommonOptions();
     void Judge(int code);
 
@@ -68,6 +79,11 @@ private:
     QString FHost, FUser, FPassword;
     int FPort = 21;
     bool FPassive = false;
+    TFtpTls FTls;
+    QByteArray FTlsPin;     // the fingerprint in curl's form
+    QByteArray FTlsCAFile;  // the CAFile's full path
+    bool FTlsRefused = false;
+    bool FSystemBundle = false;  // libcurl's built-in authorities file exists
     int FConnectTimeout = 30;
     int FStallTimeout = 60;
     bool FConnected = false;

@@ -28,23 +28,14 @@ const QString kArchiveTitle = QStringLiteral("Archív megrendelések");
 
 QAction* NewAction(const QString& name, const QString& text, const QKeySequence& key, QWidget* owner)
 {
-    auto* a = new QAction(text, owner);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(a);
+    QAction* a = ListAction(name, key, owner);
+    a->setText(text);
     return a;
 }
 
 QPushButton* NewButton(const QString& name, QAction* action, QWidget* parent)
 {
-    auto* b = new QPushButton(action->text(), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(36);
-    QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
-    return b;
+    return ListHeaderButton(action->text(), name, action, parent);
 }
 
 QLabel* NewLabel(const QString& name, const QString& text, QWidget* parent)
@@ -450,57 +441,52 @@ bool TFormMegrendList::ArchiveGuard()
     return false;
 }
 
-void TFormMegrendList::actUjExecute()
+bool TFormMegrendList::OrdererIdentifierGuard()
 {
-    if (!ArchiveGuard()) return;
     TMainIni settings;
     ReadMainIni(settings);
-    if (settings.RendeloID.isEmpty()) {
-        ShowMsg(QStringLiteral("Hiba"), QStringLiteral("Nincs kitöltve a rendelésazonosító!"));
-        return;
-    }
+    if (!settings.RendeloID.isEmpty()) return true;
+    ShowMsg(QStringLiteral("Hiba"), QStringLiteral("Nincs kitöltve a rendelésazonosító!"));
+    return false;
+}
+
+void TFormMegrendList::OpenProductList(TOrderSaveMode mode, const QString& number)
+{
     ClosePictureViewer(false);
-    ProductListOpen(FData, true, TOrderSaveMode::New, QString(), this);
+    ProductListOpen(FData, true, mode, number, this);
     grdMaster->SetGridFocus();
     UpdateCaption(true);
+}
+
+void TFormMegrendList::actUjExecute()
+{
+    if (!ArchiveGuard() || !OrdererIdentifierGuard()) return;
+    OpenProductList(TOrderSaveMode::New, QString());
 }
 
 void TFormMegrendList::actModositExecute()
 {
     if (!ArchiveGuard()) return;
     ClosePictureViewer(false);
+    // The order is the one under the cursor now, named by its number: the sync timer keeps the
+    // cursor on the same order while it updates rows, and the product list finds the header row
+    // and the document by that number.
     const QString number = CurrentNumber();
     if (number.isEmpty()) return;
-    // The row is read now, by its number: the sync timer may have moved or changed rows since the
-    // cursor was put on it.
     TDataSet* ds = MasterDataSet();
-    if (GetFieldString(ds, QStringLiteral("BIZSORSZAM")).trimmed() != number &&
-        !ds->Locate(QStringLiteral("BIZSORSZAM"), number))
-        return;
     if (ds->AsInteger(ds->FieldIndex(QStringLiteral("STATE"))) != 0) {
         ShowMsg(QStringLiteral("Hiba"), QStringLiteral("Elküldött megrendelést nem lehet módosítani"));
         return;
     }
-    ProductListOpen(FData, true, TOrderSaveMode::Modify, number, this);
-    grdMaster->SetGridFocus();
-    UpdateCaption(true);
+    OpenProductList(TOrderSaveMode::Modify, number);
 }
 
 void TFormMegrendList::actSaveAsExecute()
 {
-    if (!ArchiveGuard()) return;
-    TMainIni settings;
-    ReadMainIni(settings);
-    if (settings.RendeloID.isEmpty()) {
-        ShowMsg(QStringLiteral("Hiba"), QStringLiteral("Nincs kitöltve a rendelésazonosító!"));
-        return;
-    }
+    if (!ArchiveGuard() || !OrdererIdentifierGuard()) return;
     const QString number = CurrentNumber();
     if (number.isEmpty()) return;
-    ClosePictureViewer(false);
-    ProductListOpen(FData, true, TOrderSaveMode::SaveAsNew, number, this);
-    grdMaster->SetGridFocus();
-    UpdateCaption(true);
+    OpenProductList(TOrderSaveMode::SaveAsNew, number);
 }
 
 void TFormMegrendList::actDeleteExecute()

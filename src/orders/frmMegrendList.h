@@ -9,6 +9,7 @@
 // OrderHeadersSynced to OrderHeadersSynced, so a status file applied while the list is open
 // recounts it. The window leaves the shared header table unfiltered when it closes; marks (JELOL)
 // stay in the table, the list of orders marked in this opening (Marked) does not.
+#include "UtilMegfej.h"
 #include "frmBaseList.h"
 
 #include <QStringList>
@@ -43,6 +44,8 @@ public:
 
     // ---- commands ----
     bool ArchiveGuard();
+    // "RendeloID" of the settings is set; otherwise the message, and false.
+    bool OrdererIdentifierGuard();
     void actUjExecute();
     void actModositExecute();
     void actSaveAsExecute();
@@ -93,6 +96,7 @@ protected:
 
 private:
     void BuildHeader();
+    void OpenProductList(TOrderSaveMode mode, const QString& number);
     void ShowRemarks();
     void ShowCurrentItemPicture();
     TDataSet* Headers() const;

@@ -23,6 +23,7 @@ struct TFieldSlot {
     int capacity = -1;  // texts: at most this many characters (-1: no limit)
     int min = INT32_MIN;
     int max = INT32_MAX;
+    bool optional = false;  // written only when set or already in the file
 };
 
 struct TFieldDef {
@@ -38,6 +39,12 @@ TFieldSlot Number(int TMainIni::*m, int min = INT32_MIN, int max = INT32_MAX)
     s.number = m;
     s.min = min;
     s.max = max;
+    return s;
+}
+
+TFieldSlot Optional(TFieldSlot s)
+{
+    s.optional = true;
     return s;
 }
 
@@ -69,6 +76,9 @@ const QVector<TFieldDef>& Defs()
         {{kFtpSync, "Active", F::PlainBool, {}}, Flag(&TMainIni::Active)},
         {{kFtpSync, "IniFilePath", F::PlainText, {}}, Text(&TMainIni::IniFilePath)},
         {{kFtpSync, "IniFileName", F::PlainText, {}}, Text(&TMainIni::IniFileName)},
+        {{kFtpSync, "TLS", F::PlainInt, {}}, Optional(Number(&TMainIni::TLS, 0, 2))},
+        {{kFtpSync, "CAFile", F::PlainText, {}}, Optional(Text(&TMainIni::CAFile))},
+        {{kFtpSync, "Fingerprint", F::PlainText, {}}, Optional(Text(&TMainIni::Fingerprint))},
     };
     return defs;
 }
@@ -187,7 +197,12 @@ bool WriteMainIniFile(const QString& fileName, const TMainIni& ini)
     TIniFile file;
     file.SetFileName(fileName);
     if (!file.Load()) return false;
-    for (const TFieldDef& d : Defs()) file.WriteString(d.field.section, d.field.key, StoredValue(ini, d));
+    static const TMainIni defaults;
+    for (const TFieldDef& d : Defs()) {
+        const QString value = StoredValue(ini, d);
+        if (d.slot.optional && value == StoredValue(defaults, d) && !file.ValueExists(d.field.section, d.field.key)) continue;
+        file.WriteString(d.field.section, d.field.key, value);
+    }
     return file.Save();
 }
 

@@ -43,6 +43,10 @@ struct TMainIni {
     bool Active = false;          // plain boolean
     QString IniFilePath;          // plain text
     QString IniFileName;          // plain text
+    // Encryption of the connection (FtpTls.h); each written only once set or when present.
+    int TLS = 0;                  // plain integer: 0 plain FTP, 1 FTPS explicit, 2 FTPS implicit
+    QString CAFile;               // plain text
+    QString Fingerprint;          // plain text
 
     bool operator==(const TMainIni&) const = default;
 };

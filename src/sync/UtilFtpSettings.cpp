@@ -75,6 +75,7 @@ TFtpAccount ReadFtpIni(const QString& fileName)
     a.Password = Cut(DecryptValue(ini.ReadString(kFtpSection, QStringLiteral("Password")), KeyFtp));
     a.Port = ini.ReadInteger(kFtpSection, QStringLiteral("Port"), 21);
     a.Passive = ini.ReadBool(kFtpSection, QStringLiteral("Passive"), false);
+    a.Tls = ReadFtpTls(ini, kFtpSection);
     return a;
 }
 
@@ -86,6 +87,7 @@ bool WriteFtpIni(const QString& fileName, const TFtpAccount& account)
     ini.WriteString(kFtpSection, QStringLiteral("Password"), EncryptValue(Cut(account.Password), KeyFtp));
     ini.WriteInteger(kFtpSection, QStringLiteral("Port"), account.Port);
     ini.WriteBool(kFtpSection, QStringLiteral("Passive"), account.Passive);
+    WriteFtpTls(ini, kFtpSection, account.Tls);
     return ini.Save();
 }
 
@@ -158,7 +160,7 @@ bool SaveFtpSettings(const TFtpSettings& settings)
 
 TFtpAccount FtpSyncAccount(const TMainIni& ini)
 {
-    return TFtpAccount{ini.Server, ini.User, ini.Password, ini.Port, ini.Passive};
+    return TFtpAccount{ini.Server, ini.User, ini.Password, ini.Port, ini.Passive, TFtpTls{ini.TLS, ini.CAFile, ini.Fingerprint}};
 }
 
 void SetFtpSyncAccount(TMainIni& ini, const TFtpAccount& account)
@@ -168,6 +170,9 @@ void SetFtpSyncAccount(TMainIni& ini, const TFtpAccount& account)
     ini.Password = account.Password;
     ini.Port = account.Port;
     ini.Passive = account.Passive;
+    ini.TLS = account.Tls.Mode;
+    ini.CAFile = account.Tls.CAFile;
+    ini.Fingerprint = account.Tls.Fingerprint;
 }
 
 QByteArray FtpSyncCommandText(const TMainIni& ini)

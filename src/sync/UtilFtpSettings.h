@@ -3,11 +3,13 @@
 // the follow-up run that fetches the sync client's settings file.
 //
 // Files, all in the program folder, code page 1250 with CR LF line ends, each replaced whole:
-//   KeloFtp.ini          [FTP] Server, User, Password (FTP key), Port, Passive
+//   KeloFtp.ini          [FTP] Server, User, Password (FTP key), Port, Passive, and when set
+//                        TLS, CAFile, Fingerprint (see FtpTls.h)
 //   get.txt              "GETZIPFILE <archive> ; ..Data\" for the product, then the customer archive
 //   put.txt              "PUTMEGREND ..\Ftp\Send\*.mgr ; <folder> ; ..Data\megfej.dbf ; ..Data\Sync"
 //   KeloFtpSyncIni.ini   the [FTPSync] connection of the main settings, in the KeloFtp.ini form
 //   KeloFtpSync.txt      "GET <IniFilePath><IniFileName>;..\<IniFileName>"
+#include "FtpTls.h"
 #include "MainIni.h"
 
 #include <QByteArray>
@@ -23,15 +25,18 @@ struct TFtpAccount {
     QString Password;
     qint32 Port = 21;
     bool Passive = false;
+    TFtpTls Tls;
 
     bool operator==(const TFtpAccount&) const = default;
 };
 
 // Section "FTP" of a connection INI. A missing file or key gives empty texts, port 21, passive
-// off; a password that is not valid cipher text reads as empty. Texts are cut to 128 characters.
+// off, plain FTP; a password that is not valid cipher text reads as empty. Texts are cut to 128
+// characters.
 TFtpAccount ReadFtpIni(const QString& fileName);
-// Writes the five keys (texts cut to 128 characters, the password enciphered under the FTP key);
-// other lines of an existing file stay. False when the file could not be written (it is then as
+// Writes the five keys (texts cut to 128 characters, the password enciphered under the FTP key)
+// and the encryption keys that are set or present already (WriteFtpTls); other lines of an
+// existing file stay. False when the file could not be written (it is then as
 // it was).
 bool WriteFtpIni(const QString& fileName, const TFtpAccount& account);
 

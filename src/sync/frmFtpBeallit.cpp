@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -49,13 +50,14 @@ QFrame* MakeRule(QWidget* parent)
     return rule;
 }
 
-// The five connection controls of a page, named "edt" / "cb" + prefix + the field.
+// The connection controls of a page, named "edt" / "cb" + prefix + the field.
 struct TConnectionControls {
     QLineEdit* server;
     QLineEdit* user;
     QLineEdit* password;
     QSpinBox* port;
     QCheckBox* passive;
+    QComboBox* tls;  // item index = the key TLS
 };
 
 QFormLayout* MakeConnectionRows(QWidget* page, const QString& prefix, TConnectionControls& c)
@@ -66,12 +68,16 @@ QFormLayout* MakeConnectionRows(QWidget* page, const QString& prefix, TConnectio
     c.password = MakeEdit(page, name("edt", "Password").constData(), true);
     c.port = MakePort(page, name("edt", "Port").constData());
     c.passive = MakeCheck(page, name("cb", "Passive").constData(), QStringLiteral("Passzív kapcsolat"));
+    c.tls = new QComboBox(page);
+    c.tls->setObjectName(QLatin1String(name("cb", "Titkositas")));
+    c.tls->addItems({QStringLiteral("Nincs"), QStringLiteral("FTPS (explicit)"), QStringLiteral("FTPS (implicit)")});
     auto* rows = new QFormLayout;
     rows->addRow(QStringLiteral("Server:"), c.server);
     rows->addRow(QStringLiteral("Felhasználó:"), c.user);
     rows->addRow(QStringLiteral("Jelszó:"), c.password);
     rows->addRow(QStringLiteral("Port:"), c.port);
     rows->addRow(QString(), c.passive);
+    rows->addRow(QStringLiteral("Titkosítás:"), c.tls);
     return rows;
 }
 
@@ -99,11 +105,16 @@ void ShowAccount(const TConnectionControls& c, const TFtpAccount& a)
     c.password->setText(a.Password);
     c.port->setValue(a.Port);
     c.passive->setChecked(a.Passive);
+    // A value the list does not hold (a hand-edited file) shows no choice and stays as it is.
+    c.tls->setCurrentIndex(a.Tls.Mode >= 0 && a.Tls.Mode < c.tls->count() ? a.Tls.Mode : -1);
 }
 
-TFtpAccount TypedAccount(const TConnectionControls& c)
+// The typed connection; CAFile and Fingerprint, which the dialog does not show, come from shown.
+TFtpAccount TypedAccount(const TConnectionControls& c, const TFtpAccount& shown)
 {
-    return TFtpAccount{c.server->text(), c.user->text(), c.password->text(), c.port->value(), c.passive->isChecked()};
+    TFtpTls tls = shown.Tls;
+    if (c.tls->currentIndex() >= 0) tls.Mode = c.tls->currentIndex();
+    return TFtpAccount{c.server->text(), c.user->text(), c.password->text(), c.port->value(), c.passive->isChecked(), tls};
 }
 }
 
@@ -113,7 +124,7 @@ TFormFtpBeallit::TFormFtpBeallit(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormFtpBeallit"));
     SetFormCaption(QStringLiteral("FTP beállítás"));
-    setFixedSize(460, 459);
+    setFixedSize(460, 489);  // room for the encryption row of each page
 
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
@@ -141,11 +152,13 @@ TFormFtpBeallit::TFormFtpBeallit(QWidget* parent)
     edtPassword = tool.password;
     edtPort = tool.port;
     cbPassive = tool.passive;
+    cbTitkositas = tool.tls;
     edtFTPSync_Server = sync.server;
     edtFTPSync_User = sync.user;
     edtFTPSync_Password = sync.password;
     edtFTPSync_Port = sync.port;
     cbFTPSync_Passive = sync.passive;
+    cbFTPSync_Titkositas = sync.tls;
 
     pnlButtons = new QWidget(this);
     pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
@@ -182,12 +195,13 @@ void TFormFtpBeallit::InitForm()
 
 void TFormFtpBeallit::LoadFields()
 {
-    ShowAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive}, FSettings.Account);
+    ShowAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive, cbTitkositas}, FSettings.Account);
     edtDirTermek->setText(FSettings.Folders.Termek);
     edtDirUgyfel->setText(FSettings.Folders.Ugyfel);
     edtDirMegrend->setText(FSettings.Folders.Megrend);
     const TMainIni& m = FSettings.Main;
-    ShowAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port, cbFTPSync_Passive}, FtpSyncAccount(m));
+    ShowAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port, cbFTPSync_Passive, cbFTPSync_Titkositas},
+                FtpSyncAccount(m));
     cbFTPSync_Aktiv->setChecked(m.Active);
     edtFTPSync_IniFilePath->setText(m.IniFilePath);
     edtFTPSync_IniFileName->setText(m.IniFileName);
@@ -196,9 +210,11 @@ void TFormFtpBeallit::LoadFields()
 TFtpSettings TFormFtpBeallit::Fields() const
 {
     TFtpSettings s = FSettings;
-    s.Account = TypedAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive});
+    s.Account = TypedAccount({edtServer, edtUser, edtPassword, edtPort, cbPassive, cbTitkositas}, FSettings.Account);
     s.Folders = TFtpFolders{edtDirTermek->text(), edtDirUgyfel->text(), edtDirMegrend->text()};
-    SetFtpSyncAccount(s.Main, TypedAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port, cbFTPSync_Passive}));
+    SetFtpSyncAccount(s.Main, TypedAccount({edtFTPSync_Server, edtFTPSync_User, edtFTPSync_Password, edtFTPSync_Port,
+                                            cbFTPSync_Passive, cbFTPSync_Titkositas},
+                                           FtpSyncAccount(FSettings.Main)));
     s.Main.Active = cbFTPSync_Aktiv->isChecked();
     s.Main.IniFilePath = edtFTPSync_IniFilePath->text();
     s.Main.IniFileName = edtFTPSync_IniFileName->text();

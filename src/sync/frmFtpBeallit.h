@@ -7,6 +7,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -27,10 +28,12 @@ public:
     QLineEdit *edtServer, *edtUser, *edtPassword;
     QSpinBox* edtPort;
     QCheckBox* cbPassive;
+    QComboBox* cbTitkositas;  // Nincs / FTPS (explicit) / FTPS (implicit): the key TLS 0, 1, 2
     QLineEdit *edtDirTermek, *edtDirUgyfel, *edtDirMegrend;
     QLineEdit *edtFTPSync_Server, *edtFTPSync_User, *edtFTPSync_Password;
     QSpinBox* edtFTPSync_Port;
     QCheckBox* cbFTPSync_Passive;
+    QComboBox* cbFTPSync_Titkositas;
     QLineEdit *edtFTPSync_IniFilePath, *edtFTPSync_IniFileName;
     QCheckBox* cbFTPSync_Aktiv;
     QWidget* pnlButtons = nullptr;

@@ -204,8 +204,13 @@ TListHashFile TConsoleSync::SyncItem(const TFTPSyncItem& item)
 {
     TListHashFile done;
     WriteSyncLog(QString(74, QLatin1Char('-')), false);
-    WriteSyncLog(QStringLiteral("Connect to FTP (server: %1 user: %2)").arg(item.Server, item.User), true);
+    WriteSyncLog(QStringLiteral("Connect to %1 (server: %2 user: %3)")
+                     .arg(item.Tls.Mode != 0 ? QStringLiteral("FTPS") : QStringLiteral("FTP"), item.Server, item.User),
+                 true);
     if (!FtpConnect(item)) {
+        // A refused encryption is a setting or a server to look at: the reason goes to the log.
+        if (FFtp->TlsRefused())
+            WriteSyncLog(QStringLiteral("A kapcsolat elutasítva, a jelszó nem lett elküldve: %1").arg(FFtp->LastError()), true);
         WriteSyncLog(QStringLiteral("ERROR"), true);
     } else {
         WriteSyncLog(QStringLiteral("OK"), true);
@@ -232,6 +237,7 @@ bool TConsoleSync::FtpConnect(const TFTPSyncItem& item)
     FFtp->SetPassword(item.Password);
     FFtp->SetPort(item.Port);
     FFtp->SetPassive(item.Passive);
+    FFtp->SetTls(item.Tls);
     if (!FFtp->Connect()) return false;
     FRemoteDir = CleanRemotePath(FFtp->LoginDir());
     FRemoteDirBeforeCwd = FRemoteDir;

@@ -73,6 +73,7 @@ TBeallitas ReadSyncConfig(const QString& fileName)
         item.Passive = ReadFlag(ini, section, QStringLiteral("Passive"), false);
         item.MaxSizeInKBytes = ini.ReadInteger(section, QStringLiteral("MaxSizeInKBytes"), 0);
         item.Active = ReadFlag(ini, section, QStringLiteral("Active"), false);
+        item.Tls = ReadFtpTls(ini, section);
         // Pairs past the keys present are empty and off; a mistyped huge count must not hang
         // the client, so it is capped.
         const int count = qMin(ini.ReadInteger(section, QStringLiteral("DirCount"), 0), kMaxDirCount);

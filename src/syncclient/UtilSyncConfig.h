@@ -1,6 +1,8 @@
 #pragma once
 // The sync client's settings file (KeloFtpSync.ini in the program folder): the desktop
 // behaviour and the FTP items with their folder pairs. The client only reads it.
+#include "FtpTls.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +23,7 @@ struct TFTPSyncItem {
     int Port = 21;
     bool Passive = false;
     int MaxSizeInKBytes = 0;  // download budget of one run; 0 = no limit
+    TFtpTls Tls;              // keys TLS, CAFile, Fingerprint; absent: plain FTP
     TListFTPSyncDirItem Dirs;
     bool Active = false;
 };

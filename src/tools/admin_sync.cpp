@@ -2,6 +2,7 @@
 // (KeloFtp.ini, get.txt, put.txt, and the sync download files), through the same functions.
 #include "AdminCommand.h"
 
+#include "FtpTls.h"
 #include "ProgramDir.h"
 #include "UtilFtpSettings.h"
 
@@ -16,6 +17,9 @@ void PrintSettings(const TFtpSettings& s, QTextStream& out)
         << "Password=" << s.Account.Password << "\n"
         << "Port=" << s.Account.Port << "\n"
         << "Passive=" << (s.Account.Passive ? "1" : "0") << "\n"
+        << "TLS=" << s.Account.Tls.Mode << " (" << FtpTlsModeName(s.Account.Tls.Mode) << ")\n"
+        << "CAFile=" << s.Account.Tls.CAFile << "\n"
+        << "Fingerprint=" << s.Account.Tls.Fingerprint << "\n"
         << "Termek=" << s.Folders.Termek << "\n"
         << "Ugyfel=" << s.Folders.Ugyfel << "\n"
         << "Megrend=" << s.Folders.Megrend << "\n";
@@ -29,7 +33,7 @@ struct TProgramDirScope {
 
 int RunFtpSettings(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    const QStringList names = {"dir", "server", "user", "password", "port", "passive", "termek", "ugyfel", "megrend"};
+    const QStringList names = {"dir", "server", "user", "password", "port", "passive", "tls", "cafile", "fingerprint", "termek", "ugyfel", "megrend"};
     QMap<QString, QString> given;
     for (int i = 0; i < args.size(); ++i) {
         QString a = args.at(i);
@@ -80,6 +84,24 @@ int RunFtpSettings(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         s.Account.Passive = p == QLatin1String("1");
     }
+    if (given.contains("tls")) {
+        const QString t = given.value("tls");
+        if (t != QLatin1String("0") && t != QLatin1String("1") && t != QLatin1String("2")) {
+            err << "A --tls értéke 0 (nincs), 1 (FTPS explicit) vagy 2 (FTPS implicit) lehet: " << t << "\n";
+            return 1;
+        }
+        s.Account.Tls.Mode = t.toInt();
+    }
+    if (given.contains("fingerprint")) {
+        const QString f = given.value("fingerprint").trimmed();
+        if (!f.isEmpty() && FingerprintPin(f).isEmpty()) {
+            err << "A --fingerprint értéke a kiszolgáló kulcsának SHA-256 ujjlenyomata legyen (64 hexadecimális jegy): " << f
+                << "\n";
+            return 1;
+        }
+        s.Account.Tls.Fingerprint = f;
+    }
+    s.Account.Tls.CAFile = given.value("cafile", s.Account.Tls.CAFile).trimmed();
     s.Account.Server = given.value("server", s.Account.Server);
     s.Account.User = given.value("user", s.Account.User);
     s.Account.Password = given.value("password", s.Account.Password);
@@ -97,6 +119,7 @@ int RunFtpSettings(const QStringList& args, QTextStream& out, QTextStream& err)
 
 KB_ADMIN_COMMAND("ftp-settings",
                  "ftp-settings [--dir DIR] [--server S] [--user U] [--password P] [--port N] [--passive 0|1] "
+                 "[--tls 0|1|2] [--cafile FILE] [--fingerprint SHA256] "
                  "[--termek REMOTE.zip] [--ugyfel REMOTE.zip] [--megrend FOLDER]",
                  "Az átviteli program beállításai (KeloFtp.ini, get.txt, put.txt), ahogy az FTP beállítás ablak írja; "
                  "kapcsolók nélkül kiírja őket.",

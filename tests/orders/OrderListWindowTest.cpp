@@ -17,12 +17,14 @@
 #include "dMainData.h"
 #include "frmCikkLista.h"
 #include "frmMegrendList.h"
+#include "frmViewPicture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -364,6 +366,35 @@ private slots:
         }
     }
 
+    void itemPicturesFollowTheItemGrid()
+    {
+        Prepare();
+        TMainIni s;
+        ReadMainIni(s);
+        s.PicWidth = 100;
+        QVERIFY(WriteMainIni(s));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QDir().mkpath(GetPicDir());
+        QVERIFY(picture.save(GetPicDir() + "K2.jpg", "JPG"));
+        auto w = Open();
+        QVERIFY(GotoOrder(*w, "BOLT01-25-00004"));
+        w->grdDetail->SetGridFocus();
+        QTRY_VERIFY(w->grdDetail->HasGridFocus());
+        QVERIFY(!PictureViewer() || !PictureViewer()->isVisible());  // K1 has no picture
+        w->DetailDataSet()->Next();  // K2
+        QVERIFY(PictureViewer() && PictureViewer()->isVisible());
+        QVERIFY(PictureViewer()->FileName.endsWith("K2.jpg"));
+        w->DetailDataSet()->Next();  // K3: no picture, the viewer closes
+        QVERIFY(!PictureViewer()->isVisible());
+        w->DetailDataSet()->Prior();
+        QVERIFY(PictureViewer()->isVisible());
+        w->grdMaster->SetGridFocus();  // leaving the item grid closes it
+        QTRY_VERIFY(!PictureViewer()->isVisible());
+        w->reject();
+        QVERIFY(!PictureViewer());  // freed with the window
+    }
+
     // ---- guards ----
 
     void archiveModeRefusesEverythingButMarkAndSend_data()
@@ -424,6 +455,17 @@ private slots:
         QVERIFY(GotoOrder(*w, number));
         Key(*w, key);
         QCOMPARE(MessageTexts(*FMessages), QStringList{message});
+    }
+
+    void insInADateFieldRunsNewAndLeavesTheFieldAlone()
+    {
+        Prepare();
+        auto w = Open();
+        w->dtKeltTol->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w->dtKeltTol->hasFocus());
+        QTest::keyClick(w->dtKeltTol, Qt::Key_Insert);
+        QCOMPARE(MessageTexts(*FMessages), QStringList{"Cikktörzs|Hiányzik a termek.dbf fájl!"});
+        QVERIFY(w->dtKeltTol->IsEmpty());
     }
 
     void doubleClickMarksOnTheJColumnAndModifiesElsewhere()

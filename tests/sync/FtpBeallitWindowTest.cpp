@@ -6,8 +6,10 @@
 #include "frmFtpBeallit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -77,9 +79,9 @@ private slots:
         QCOMPARE(dir.Read("put.txt"), QByteArray("PUTMEGREND ..\\Ftp\\Send\\*.mgr ; /rendeles/ ; ..Data\\megfej.dbf ; ..Data\\Sync\r\n"));
         QCOMPARE(dir.Read("KeloFtpSync.txt"), QByteArray("GET /konfig/KeloFtpSync.ini;..\\KeloFtpSync.ini\r\n"));
         const TFtpAccount tool = ReadFtpIni(dir.File("KeloFtp.ini"));
-        QCOMPARE(tool, (TFtpAccount{"ftp.nagyker.hu", "bolt", QStringLiteral("jelszó"), 2121, true}));
+        QCOMPARE(tool, (TFtpAccount{"ftp.nagyker.hu", "bolt", QStringLiteral("jelszó"), 2121, true, {}}));
         QCOMPARE(ReadFtpIni(dir.File("KeloFtpSyncIni.ini")),
-                 (TFtpAccount{"sync.nagyker.hu", "kliens", QStringLiteral("kulcsó"), 990, true}));
+                 (TFtpAccount{"sync.nagyker.hu", "kliens", QStringLiteral("kulcsó"), 990, true, {}}));
         TMainIni ini;
         ReadMainIni(ini);
         QVERIFY(ini.Active);
@@ -104,6 +106,53 @@ private slots:
         QCOMPARE(again.edtFTPSync_IniFilePath->text(), QStringLiteral("/konfig/"));
         QCOMPARE(again.edtFTPSync_IniFileName->text(), QStringLiteral("KeloFtpSync.ini"));
         again.reject();
+    }
+
+    // "Titkosítás:" on each page, written to the key TLS; what the dialog does not show stays.
+    void encryptionChoiceOnEachPage()
+    {
+        TTempProgramDir dir;
+        dir.Write("KeloFtp.ini", "[FTP]\r\nServer=ftp.nagyker.hu\r\nCAFile=nagyker-ca.pem\r\n");
+        {
+            TFormFtpBeallit form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            for (QComboBox* combo : {form.cbTitkositas, form.cbFTPSync_Titkositas}) {
+                QCOMPARE(combo->count(), 3);
+                QCOMPARE(combo->itemText(0), QStringLiteral("Nincs"));
+                QCOMPARE(combo->itemText(1), QStringLiteral("FTPS (explicit)"));
+                QCOMPARE(combo->itemText(2), QStringLiteral("FTPS (implicit)"));
+                QCOMPARE(combo->currentIndex(), 0);
+                QLabel* label = nullptr;
+                for (QLabel* l : combo->parentWidget()->findChildren<QLabel*>())
+                    if (l->buddy() == combo) label = l;
+                QVERIFY(label);
+                QCOMPARE(label->text(), QStringLiteral("Titkosítás:"));
+            }
+            form.cbTitkositas->setFocus();
+            QTest::keyClick(form.cbTitkositas, Qt::Key_Down);
+            form.pcMain->setCurrentWidget(form.tsLetoltes);
+            form.cbFTPSync_Titkositas->setFocus();
+            QTest::keyClick(form.cbFTPSync_Titkositas, Qt::Key_Down);
+            QTest::keyClick(form.cbFTPSync_Titkositas, Qt::Key_Down);
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(ReadFtpIni(dir.File("KeloFtp.ini")).Tls, (TFtpTls{1, "nagyker-ca.pem", ""}));
+        QCOMPARE(ReadFtpIni(dir.File("KeloFtpSyncIni.ini")).Tls.Mode, 2);
+        TMainIni ini;
+        ReadMainIni(ini);
+        QCOMPARE(ini.TLS, 2);
+
+        // A value the list does not hold shows no choice and is saved as it was.
+        dir.Write("KeloFtp.ini", "[FTP]\r\nServer=ftp.nagyker.hu\r\nTLS=7\r\n");
+        TFormFtpBeallit again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.cbTitkositas->currentIndex(), -1);
+        QCOMPARE(again.cbFTPSync_Titkositas->currentIndex(), 2);
+        QTest::mouseClick(again.btnOK, Qt::LeftButton);
+        QCOMPARE(ReadFtpIni(dir.File("KeloFtp.ini")).Tls.Mode, 7);
     }
 
     void escOnAnyControlClosesWithoutWriting()

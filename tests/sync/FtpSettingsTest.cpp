@@ -52,7 +52,7 @@ namespace {
 TFtpSettings Sample()
 {
     TFtpSettings s;
-    s.Account = {"ftp.nagyker.hu", QStringLiteral("bolt"), QStringLiteral("titkos jelszó"), 2121, true};
+    s.Account = {"ftp.nagyker.hu", QStringLiteral("bolt"), QStringLiteral("titkos jelszó"), 2121, true, {}};
     s.Folders = {QStringLiteral("/Árak/termek.zip"), "/pub/vevo.zip", " /rendeles/ "};
     ReadMainIni(s.Main);
     s.Main.Server = "sync.nagyker.hu";
@@ -103,6 +103,40 @@ TEST(FtpSettingsFiles, WrittenExactlyAndReadBack)
     EXPECT_EQ(back.Main, s.Main);
 }
 
+// Encryption keys: written once set, kept once present, carried from the main settings'
+// [FTPSync] into the sync download's connection; a shop that never set them gets no new line.
+TEST(FtpSettingsFiles, EncryptionKeysOnlyWhereSet)
+{
+    TTempProgramDir dir;
+    ASSERT_TRUE(WriteMainIni(TMainIni()));
+    ASSERT_TRUE(SaveFtpSettings(Sample()));
+    EXPECT_TRUE(dir.Read("KeloBoltiRendelo.ini").contains("[FTPSync]"));
+    EXPECT_FALSE(dir.Read("KeloBoltiRendelo.ini").contains("TLS"));
+    EXPECT_FALSE(dir.Read("KeloFtpSyncIni.ini").contains("TLS"));
+
+    TFtpSettings s = Sample();
+    s.Account.Tls = {1, "nagyker-ca.pem", ""};
+    s.Main.TLS = 2;
+    s.Main.Fingerprint = "ab:cd";
+    ASSERT_TRUE(SaveFtpSettings(s));
+    EXPECT_EQ(dir.Read("KeloFtp.ini"), FtpIniBytes("ftp.nagyker.hu", "bolt", QStringLiteral("titkos jelszó"), "2121", "1") +
+                                           "TLS=1\r\nCAFile=nagyker-ca.pem\r\n");
+    EXPECT_EQ(dir.Read("KeloFtpSyncIni.ini"), FtpIniBytes("sync.nagyker.hu", "kliens", "kulcs", "21", "0") + "TLS=2\r\nFingerprint=ab:cd\r\n");
+    EXPECT_EQ(LoadFtpSettings().Account, s.Account);
+    TMainIni main;
+    ReadMainIni(main);
+    EXPECT_EQ(FtpSyncAccount(main).Tls, (TFtpTls{2, "", "ab:cd"}));
+
+    // Switched off again: the keys stay, with their cleared values.
+    s.Account.Tls = {};
+    s.Main.TLS = 0;
+    s.Main.Fingerprint.clear();
+    ASSERT_TRUE(SaveFtpSettings(s));
+    EXPECT_EQ(ReadFtpIni(dir.File("KeloFtp.ini")).Tls, TFtpTls{});
+    EXPECT_TRUE(dir.Read("KeloFtp.ini").endsWith("TLS=0\r\nCAFile=\r\n"));
+    EXPECT_TRUE(dir.Read("KeloFtpSyncIni.ini").endsWith("TLS=0\r\nFingerprint=\r\n"));
+}
+
 TEST(FtpSettingsFiles, LongTextsAreCutAndEmptyFoldersKeepTheOldCommandFiles)
 {
     TTempProgramDir dir;
@@ -148,7 +182,7 @@ TEST(FtpSettingsFiles, ReadingMissingAndHandEditedFiles)
     EXPECT_TRUE(a.Password.isEmpty());
     EXPECT_EQ(a.Port, 21);
     EXPECT_TRUE(a.Passive);
-    ASSERT_TRUE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 990, false}));
+    ASSERT_TRUE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 990, false, {}}));
     EXPECT_EQ(dir.Read("keloftp.INI"),
               "; a tool's own comment\r\n[ftp]\r\nserver=h2\r\nPASSWORD=\r\nPort=990\r\nPassive=0\r\nTimeout=30\r\nUser=u\r\n");
     EXPECT_FALSE(QFile::exists(dir.File("KeloFtp.ini")) && dir.Read("KeloFtp.ini") != dir.Read("keloftp.INI"));

@@ -38,7 +38,28 @@ class FtpSettingsCommand(unittest.TestCase):
             self.assertEqual(shown.returncode, 0, shown.stderr)
             self.assertEqual(shown.stdout.decode().splitlines(),
                              ["Server=127.0.0.1", "User=bolt", "Password=jelszó", "Port=2121", "Passive=1",
+                              "TLS=0 (FTP)", "CAFile=", "Fingerprint=",
                               "Termek=/árak/termek.zip", "Ugyfel=/pub/vevo.zip", "Megrend=/rendeles/"])
+
+    def test_sets_and_shows_the_encryption(self):
+        fingerprint = "AB:" * 31 + "CD"
+        with tempfile.TemporaryDirectory() as d:
+            r = admin("ftp-settings", "--dir", d, "--server", "ftp.nagyker.hu", "--tls", "1", "--cafile", "nagyker-ca.pem",
+                      "--fingerprint", fingerprint)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(os.path.join(d, "KeloFtp.ini"), "rb") as f:
+                self.assertTrue(f.read().endswith(b"TLS=1\r\nCAFile=nagyker-ca.pem\r\nFingerprint=" + fingerprint.encode() + b"\r\n"))
+            lines = admin("ftp-settings", "--dir", d).stdout.decode().splitlines()
+            self.assertIn("TLS=1 (FTPS (explicit))", lines)
+            self.assertIn("CAFile=nagyker-ca.pem", lines)
+            self.assertIn("Fingerprint=" + fingerprint, lines)
+            r = admin("ftp-settings", "--dir", d, "--tls", "2")
+            self.assertIn("TLS=2 (FTPS (implicit))", r.stdout.decode().splitlines())
+            for args in (["--tls", "3"], ["--tls", "igen"], ["--fingerprint", "AB:CD"]):
+                r = admin("ftp-settings", "--dir", d, *args)
+                self.assertEqual(r.returncode, 1, args)
+                self.assertTrue(r.stderr.strip(), args)
+            self.assertIn("TLS=2 (FTPS (implicit))", admin("ftp-settings", "--dir", d).stdout.decode().splitlines())
 
     def test_bad_input_changes_nothing(self):
         with tempfile.TemporaryDirectory() as d:

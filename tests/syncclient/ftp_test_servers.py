@@ -3,12 +3,16 @@
 
   ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd] [--encoding=ENC]
                         [--no-utf8-feat] [--utf8-on-opts] [--write] [--upload-limit=N]
+                        [--tls=explicit|implicit --cert=PEM] [--command-log=FILE]
       Debian's pyftpdlib, every user of the comma-separated USERS with PASSWORD, read-only
       unless --write.
       --encoding: the encoding of names on the control and listing connections (default
       utf8; names on disk stay UTF-8); --no-utf8-feat: FEAT does not announce UTF8;
       --utf8-on-opts: "OPTS UTF8 ON" switches the session to UTF-8; --write: users may upload,
       rename and delete; --upload-limit=N: uploads are read at N bytes a second.
+      --tls: FTPS with the certificate and key of PEM, explicit (AUTH TLS) or implicit (TLS
+      from the first byte), control and data connections both required to be encrypted;
+      --command-log: every command received is appended to FILE, one line each.
   ftp_test_servers.py fake SCRIPT.json PORTFILE COMMANDLOG
       A small scripted server for what a real server does not do: listings with odd lines and
       hostile names, data connections that close in the middle of a file. SCRIPT.json:
@@ -40,7 +44,7 @@ def write_port(path, port):
 
 
 def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False,
-               write=False, upload_limit=0):
+               write=False, upload_limit=0, tls="", cert="", command_log=""):
     import logging
     import warnings
     warnings.simplefilter("ignore", DeprecationWarning)  # asynchat, which pyftpdlib is built on
@@ -48,6 +52,10 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import FTPHandler
+    Base = FTPHandler
+    if tls:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        Base = TLS_FTPHandler
     from pyftpdlib.servers import FTPServer
 
     logging.basicConfig(level=logging.CRITICAL)
@@ -68,8 +76,28 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
         def format_mlsx(self, *a, **k):
             return recode(super().format_mlsx(*a, **k), self.cmd_channel.wire_encoding)
 
-    class Handler(FTPHandler):
+    class Handler(Base):
         abstracted_fs = FS
+        if tls:
+            certfile = cert
+            tls_control_required = True
+            tls_data_required = True
+
+        def pre_process_command(self, line, cmd, arg):
+            if command_log:
+                with open(command_log, "ab") as f:
+                    f.write(line.encode("utf8", "replace") + b"\n")
+            return super().pre_process_command(line, cmd, arg)
+
+        if tls == "implicit":
+            # TLS from the first byte: the greeting waits for the handshake.
+            def handle(self):
+                self.secure_connection(self.ssl_context)
+
+            def handle_ssl_established(self):
+                if not getattr(self, "_greeted", False):
+                    self._greeted = True
+                    FTPHandler.handle(self)
         wire_encoding = encoding  # per session once OPTS UTF8 ON switches it
 
         def decode(self, raw):
@@ -100,6 +128,21 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
             return super().ftp_OPTS(line)
 
     Handler.authorizer = auth
+    if tls:
+        from pyftpdlib.handlers import TLS_DTPHandler
+
+        class DTP(TLS_DTPHandler):
+            # libcurl starts the handshake of a data connection as soon as it is connected,
+            # before RETR or STOR; pyftpdlib would take those bytes for a hang-up of an idle
+            # channel and close it. Real servers accept the early handshake.
+            def readable(self):
+                if self._ssl_accepting or self._ssl_want_read:
+                    return True
+                if self._ssl_established and not self.receive and not self._initialized:
+                    return False
+                return super().readable()
+
+        Handler.dtp_handler = DTP
     if upload_limit:
         from pyftpdlib.handlers import ThrottledDTPHandler
 
@@ -289,8 +332,11 @@ def main():
         opts = sys.argv[6:]
         encoding = next((o.split("=", 1)[1] for o in opts if o.startswith("--encoding=")), "utf8")
         limit = next((int(o.split("=", 1)[1]) for o in opts if o.startswith("--upload-limit=")), 0)
+        def opt(name):
+            return next((o.split("=", 1)[1] for o in opts if o.startswith(name + "=")), "")
         run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in opts, encoding,
-                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts, "--write" in opts, limit)
+                   "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts, "--write" in opts, limit,
+                   opt("--tls"), opt("--cert"), opt("--command-log"))
     elif mode == "fake":
         run_fake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:

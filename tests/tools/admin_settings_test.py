@@ -148,11 +148,21 @@ class SettingsCommands(unittest.TestCase):
             "RendeloID", "DefBoltKod", "DefUgynokKod", "UseUgyfelKod", "UseUgynokKod", "CheckKarton", "CheckKeszlet",
             "UseMinRend", "ArhivNap", "KotelezoUgyfelkod", "AutoDataSync", "DefState", "PicWidth", "TermekTipus",
             "AutoProgramSync", "UseKartonAr", "Server", "User", "Password", "Port", "Passive", "Active",
-            "IniFilePath", "IniFileName"])
+            "IniFilePath", "IniFileName", "TLS", "CAFile", "Fingerprint"])
         self.assertEqual((values["CheckKeszlet"], values["ArhivNap"], values["DefState"], values["PicWidth"],
                           values["UseKartonAr"], values["Port"], values["RendeloID"]),
                          ("1", "60", "-1", "220", "1", "21", ""))
         self.assertFalse(os.path.exists(os.path.join(self.dir, INI)))
+
+    def test_sync_download_encryption(self):
+        rc, _, err = admin("set-setting", "--dir", self.dir, "TLS", "1")
+        self.assertEqual(rc, 0, err)
+        rc, _, err = admin("set-setting", "--dir", self.dir, "tls", "3")
+        self.assertEqual(rc, 1)
+        self.assertTrue(err.strip())
+        values, _ = show(self.dir)
+        self.assertEqual((values["TLS"], values["CAFile"], values["Fingerprint"]), ("1", "", ""))
+        self.assertIn(b"[FTPSync]\r\nTLS=1\r\n", self.read_bytes())
 
     def test_show_settings_of_hand_written_files(self):
         min_rend = stored_form("1_UseMinRend", "settings")

@@ -102,9 +102,32 @@ class Standins(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def connection_ini(self, server, password="titok", name="KeloFtp.ini"):
-        self.write(name, "[FTP]\r\nServer=127.0.0.1\r\nUser=shop\r\nPassword=%s\r\nPort=%d\r\nPassive=1\r\n"
-                   % (encrypt_ftp(password), server.port))
+    def connection_ini(self, server, password="titok", name="KeloFtp.ini", extra=""):
+        self.write(name, "[FTP]\r\nServer=127.0.0.1\r\nUser=shop\r\nPassword=%s\r\nPort=%d\r\nPassive=1\r\n%s"
+                   % (encrypt_ftp(password), server.port, extra))
+
+    def certificates(self):
+        """A certification authority and a server certificate it signed for 127.0.0.1, made by
+        openssl; answers the folder and the SHA-256 of the server's public key in hex."""
+        d = os.path.join(self.tmp, "certs")
+        os.makedirs(d)
+        ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+
+        def openssl(*args, **kw):
+            return subprocess.run(["openssl"] + list(args), cwd=d, check=True, capture_output=True, timeout=60, **kw).stdout
+
+        openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "3", "-subj", "/CN=Nagyker CA")
+        openssl("req", *ec, "-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=127.0.0.1")
+        with open(os.path.join(d, "ext"), "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1\n")
+        openssl("x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "srv.crt",
+                "-days", "3", "-extfile", "ext")
+        with open(os.path.join(d, "srv.pem"), "wb") as f:
+            f.write(self.read(os.path.join(d, "srv.crt")) + self.read(os.path.join(d, "srv.key")))
+        pub = openssl("x509", "-in", "srv.crt", "-pubkey", "-noout")
+        der = openssl("pkey", "-pubin", "-outform", "der", input=pub)
+        import hashlib
+        return d, hashlib.sha256(der).hexdigest()
 
     def command_files(self):
         self.write("get.txt", "GETZIPFILE /master/termek.zip ; ..Data\\\r\nGETZIPFILE master/vevo.zip ; ..Data\\\r\n")
@@ -254,6 +277,57 @@ class Standins(unittest.TestCase):
         self.assertGreater(reads, 1)
         self.assertEqual(len(os.listdir(self.p("Data", "Sync"))), 40)
         self.assertTrue(all(r["STATE"] == 1 for r in self.megfej().values()))
+
+    def test_get_and_put_over_ftps(self):
+        certs, fingerprint = self.certificates()
+        cmdlog = os.path.join(self.tmp, "commands.log")
+        explicit = self.server("--tls=explicit", "--cert=" + os.path.join(certs, "srv.pem"), "--command-log=" + cmdlog)
+        shutil.copy(os.path.join(certs, "ca.pem"), self.p("nagyker-ca.pem"))
+        self.connection_ini(explicit, extra="TLS=1\r\nCAFile=nagyker-ca.pem\r\n")
+        self.command_files()
+        termek, _ = self.masters()
+        docs = self.orders("BOLT01-26-00011")
+        self.send(docs)
+        r = self.run_tool("\\useinifile", "\\cmdfile=get.txt;put.txt;")
+        self.assertEqual(r.returncode, 0, self.log())
+        self.assertEqual(self.read(self.p("Data", "termek.zip")), termek)
+        self.assertTrue(os.path.exists(self.p("Data", "termek.zip.ftp")))
+        self.assertEqual(self.read(os.path.join(self.remote, "orders", "BOLT01-26-00011.mgr")), docs["BOLT01-26-00011"])
+        self.assertEqual(self.megfej()["BOLT01-26-00011"]["STATE"], 1)
+        self.assertIn("Titkosított kapcsolat: FTPS (explicit)", self.log())
+        commands = self.read(cmdlog).decode().splitlines()
+        self.assertEqual(commands[0], "AUTH TLS")
+        self.assertIn("PROT P", commands)
+
+        # The sync download's connection, implicit, trusting the server by its key.
+        implicit = self.server("--tls=implicit", "--cert=" + os.path.join(certs, "srv.pem"))
+        with open(os.path.join(self.remote, "sync", "KeloFtpSync.ini"), "wb") as f:
+            f.write(b"[Desktop]\r\nRefreshSec=60\r\n")
+        self.write("KeloFtpSync.txt", "GET /sync/KeloFtpSync.ini;..\\KeloFtpSync.ini\r\n")
+        self.connection_ini(implicit, name="KeloFtpSyncIni.ini", extra="TLS=2\r\nFingerprint=%s\r\n" % fingerprint)
+        r = self.run_tool("\\finishfile=keloftpsync.dat", "\\useinifile", "\\inifile=KeloFtpSyncIni.ini",
+                          "\\cmdfile=KeloFtpSync.txt")
+        self.assertEqual(r.returncode, 0, self.log())
+        self.assertEqual(self.read(self.p("KeloFtpSync.ini")), b"[Desktop]\r\nRefreshSec=60\r\n")
+        self.assertTrue(os.path.exists(self.p("keloftpsync.dat")))
+
+    def test_ftps_server_of_an_unknown_authority_is_refused_before_the_login(self):
+        certs, _ = self.certificates()
+        cmdlog = os.path.join(self.tmp, "commands.log")
+        server = self.server("--tls=explicit", "--cert=" + os.path.join(certs, "srv.pem"), "--command-log=" + cmdlog)
+        self.connection_ini(server, extra="TLS=1\r\n")  # no CAFile: the system's authorities do not know it
+        self.command_files()
+        self.masters()
+        docs = self.orders("BOLT01-26-00012")
+        self.send(docs)
+        r = self.run_tool("\\useinifile", "\\cmdfile=get.txt;put.txt;")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("a kiszolgáló tanúsítványa nem fogadható el", self.log())
+        self.assertIn("a jelszó nem lett elküldve", self.log())
+        self.assertEqual(self.read(cmdlog).decode().splitlines(), ["AUTH TLS"])
+        self.assertFalse(os.path.exists(self.p("Data", "termek.zip")))
+        self.assertEqual(self.megfej()["BOLT01-26-00012"]["STATE"], 0)
+        self.assertEqual(self.remote_files("orders"), [])
 
     def test_refused_login_changes_nothing(self):
         server = self.server()

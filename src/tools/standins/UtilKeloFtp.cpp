@@ -53,10 +53,12 @@ public:
         FFtp.SetPassword(conn.Password);
         FFtp.SetPort(conn.Port);
         FFtp.SetPassive(conn.Passive);
+        FFtp.SetTls(conn.Tls);
         FFtp.SetTimeouts(30, 60);
     }
 
     bool Connect(QString* error) { return FFtp.Connect(error); }
+    bool TlsRefused() const { return FFtp.TlsRefused(); }
     void Disconnect() { FFtp.Disconnect(); }
 
     bool RunCommand(const QString& command, const QStringList& fields)
@@ -301,6 +303,7 @@ TKeloFtpConnection ReadKeloFtpConnection(const QString& iniFile)
     c.Password = DecryptValue(ini.ReadString(section, QStringLiteral("Password")), KeyFtp);
     c.Port = ini.ReadInteger(section, QStringLiteral("Port"), 21);
     c.Passive = ini.ReadBool(section, QStringLiteral("Passive"), false);
+    c.Tls = ReadFtpTls(ini, section);
     return c;
 }
 
@@ -369,12 +372,17 @@ int RunKeloFtp(const QStringList& arguments, const QDate& today)
     TKeloFtpRun run(conn, today);
     QString error;
     if (!run.Connect(&error)) {
-        WriteKeloFtpLog(QStringLiteral("Nem sikerült kapcsolódni (kiszolgáló: %1:%2, felhasználó: %3): %4")
+        WriteKeloFtpLog(QStringLiteral("Nem sikerült kapcsolódni (kiszolgáló: %1:%2, felhasználó: %3, %4): %5%6")
                             .arg(conn.Server)
                             .arg(conn.Port)
-                            .arg(conn.User, error));
+                            .arg(conn.User, FtpTlsModeName(conn.Tls.Mode), error,
+                                 run.TlsRefused() ? QStringLiteral("; a jelszó nem lett elküldve") : QString()));
         return 1;
     }
+    if (conn.Tls.Mode != 0)
+        WriteKeloFtpLog(QStringLiteral("Titkosított kapcsolat: %1, kiszolgáló: %2:%3, a tanúsítvány ellenőrizve")
+                            .arg(FtpTlsModeName(conn.Tls.Mode), conn.Server)
+                            .arg(conn.Port));
     bool ok = true;
     for (const QString& name : sw.CmdFiles) {
         QFile f(FindFileCI(ProgramDir() + name));

@@ -19,6 +19,8 @@
 // the order unsent for the next run. The finish file is created only when every command of
 // the run succeeded. One run at a time per program folder: a second start waits for the first
 // (at most ten minutes). The tool keeps its own log, KeloFtp.log in the program folder.
+#include "FtpTls.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -33,11 +35,13 @@ struct TKeloFtpSwitches {
 // Switches start with "\" (or "/"), letters in any case; unknown ones are ignored.
 TKeloFtpSwitches ParseKeloFtpSwitches(const QStringList& arguments);
 
-// Section "FTP" of a connection INI; the password deciphered with the FTP key.
+// Section "FTP" of a connection INI; the password deciphered with the FTP key; the encryption
+// from the keys TLS, CAFile and Fingerprint (absent: plain FTP).
 struct TKeloFtpConnection {
     QString Server, User, Password;
     int Port = 21;
     bool Passive = false;
+    TFtpTls Tls;
 };
 TKeloFtpConnection ReadKeloFtpConnection(const QString& iniFile);
 
