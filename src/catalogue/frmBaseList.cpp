@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QStringMatcher>
 #include <QTimer>
@@ -151,6 +152,9 @@ void TFormBaseList::InitForm()
     grdDetail->SetFooterTextHandler([this](const QString& f, const QString& fmt) { return DetailFooterText(f, fmt); });
     OpenTables(true);
     if (FHasDetail) QueryDetail();
+    // Window managers that do not maximise on request (twm, say) still get a window as large as
+    // the screen, so the header's filters and buttons have their room.
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -98,10 +98,21 @@ void TFormMegrendList::BuildHeader()
     btnTorol = NewButton(QStringLiteral("btnTorol"), actDelete, pnlHeader);
     btnJelol = NewButton(QStringLiteral("btnJelol"), actJelol, pnlHeader);
     btnKuld = NewButton(QStringLiteral("btnKuld"), actElkuld, pnlHeader);
-    auto* header = qobject_cast<QHBoxLayout*>(pnlHeader->layout());
-    if (const int at = header ? header->indexOf(btnExcel) : -1; at >= 0) {
-        QPushButton* order[] = {btnUj, btnModosit, btnSaveAs, btnTorol, btnJelol, btnKuld};
-        for (int i = int(std::size(order)) - 1; i >= 0; --i) header->insertWidget(at, order[i]);
+    // Ten buttons do not fit one row beside the filters: the order commands make the upper row,
+    // the list's own commands the lower one, both to the right of the filters.
+    if (auto* header = qobject_cast<QHBoxLayout*>(pnlHeader->layout())) {
+        auto* rows = new QVBoxLayout;
+        auto* upper = new QHBoxLayout;
+        auto* lower = new QHBoxLayout;
+        for (QPushButton* b : {btnUj, btnModosit, btnSaveAs, btnTorol, btnJelol, btnKuld}) upper->addWidget(b);
+        lower->addStretch(1);
+        for (QPushButton* b : {btnExcel, btnLekerdez, btnGridSettings, btnKilep}) {
+            header->removeWidget(b);
+            lower->addWidget(b);
+        }
+        rows->addLayout(upper);
+        rows->addLayout(lower);
+        header->addLayout(rows);
     }
 
     lblSorszam = NewLabel(QStringLiteral("lblSorszam"), QStringLiteral("Sorszám:"), pnlHeader);
@@ -113,6 +124,7 @@ void TFormMegrendList::BuildHeader()
     edtSorszam->setObjectName(QStringLiteral("edtSorszam"));
     edtUgyfelkod = new QLineEdit(pnlHeader);
     edtUgyfelkod->setObjectName(QStringLiteral("edtUgyfelkod"));
+    for (QLineEdit* e : {edtSorszam, edtUgyfelkod}) e->setMinimumWidth(110);
     dtKeltTol = NewDateField(QStringLiteral("dtKeltTol"), pnlHeader);
     dtKeltIg = NewDateField(QStringLiteral("dtKeltIg"), pnlHeader);
     dtSzallHatTol = NewDateField(QStringLiteral("dtSzallHatTol"), pnlHeader);

@@ -43,7 +43,7 @@ BTN_CIKKLISTA = (141, 43)
 BTN_MEGRENDELES = (397, 43)
 FIRST_PRODUCT_ROW = (200, 157)
 # The order list's state filter ("Megr.állapot": Új, Elküldött, Összes).
-ORDER_STATE_FILTER = (32, 97)
+ORDER_STATE_FILTER = (150, 97)
 BTN_SYNC = (141, 115)
 BTN_NEW_VERSION = (397, 115)
 
