@@ -31,7 +31,7 @@ QVariant AsWritten(const TDbfFieldInfo& f, const QVariant& v)
 {
     if (!v.isValid() || (f.Type != 'N' && f.Type != 'F')) return v;
     if (f.FieldType == TFieldType::Integer) return v;
-    if (f.Decimals == 0) return double(qRound64(v.toDouble()));
+    if (f.Decimals == 0) return std::fabs(v.toDouble()) >= 9.2e18 ? v.toDouble() : double(qRound64(v.toDouble()));
     return QByteArray::number(v.toDouble(), 'f', f.Decimals).toDouble();
 }
 

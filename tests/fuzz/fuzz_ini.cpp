@@ -1,7 +1,7 @@
 // Settings files from disk (any bytes, byte-order marks, line ends). What must hold: every
 // section and key the reader lists is found again by name; the profile written out and read
-// again writes the same bytes; a value written under a listed key reads back (line breaks
-// written as blanks, outer blanks trimmed).
+// again writes the same bytes; a value written under a listed key reads back (a line break
+// written as one blank).
 #include "FuzzCheck.h"
 
 #include "IniFile.h"
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!keys.isEmpty()) {
             const QString value = QStringLiteral("új\r\nérték");
             ini.WriteString(section, keys.first(), value);
-            FUZZ_CHECK(ini.ReadString(section, keys.first()) == QStringLiteral("új  érték"));
+            FUZZ_CHECK(ini.ReadString(section, keys.first()) == QStringLiteral("új érték"));
         }
     }
     return 0;
