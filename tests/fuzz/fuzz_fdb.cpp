@@ -3,7 +3,8 @@
 // - any bytes parse without a crash (an impossible date is refused with EFDBConvertError), and
 //   what the parser took in, written and parsed again, writes the same bytes;
 // - a file written by the writer from values of every type parses back to the same values
-//   (date-times to the minute, which is what the text form holds).
+//   (date-times to the minute, which is what the text form holds; an empty text and no text
+//   are one).
 #include "FuzzCheck.h"
 
 #include "CodePage.h"
@@ -75,7 +76,6 @@ void WrittenParsesBack(const uint8_t* data, size_t size)
             switch (types[t]) {
             case TFDBDataType::String:
                 v = want = DecodeCodePage(in.Take(in.Byte()), 1250);
-                if (v.toString().isEmpty()) want = QVariant();
                 break;
             case TFDBDataType::Float: {
                 const quint64 bits = in.Bits(8);
@@ -113,12 +113,14 @@ void WrittenParsesBack(const uint8_t* data, size_t size)
             const QVariant got = back.GetValue(r, QStringLiteral("F%1").arg(t));
             const QVariant& want = expected[r][t];
             const bool same = (!got.isValid() && !want.isValid()) ||
+                              (types[t] == TFDBDataType::String && got.toString() == want.toString()) ||
                               (got.isValid() && want.isValid() && (types[t] == TFDBDataType::DateTime
                                                                        ? got.toDateTime() == want.toDateTime()
                                                                        : got == want));
             if (!same) {
-                std::fprintf(stderr, "record %d field F%d: wrote %s, read %s\n", r, t, qPrintable(want.toString()),
-                             qPrintable(got.toString()));
+                std::fprintf(stderr, "record %d field F%d: wrote %s (%s, type %d), read %s (%s, type %d)\n", r, t, qPrintable(want.toString()),
+                             want.toString().toUtf8().toHex().constData(), want.typeId(), qPrintable(got.toString()),
+                             got.toString().toUtf8().toHex().constData(), got.typeId());
                 FUZZ_CHECK(false);
             }
         }

@@ -26,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString mask = DecodeFtpName(parts.value(0).left(64));
     const QString name = DecodeFtpName(parts.value(1).left(256));
     MatchesMask(name, mask);
-    if (!mask.contains(QLatin1Char('*')) && !mask.contains(QLatin1Char('?')) && !mask.contains(QLatin1Char('[')))
-        FUZZ_CHECK(MatchesMask(mask, mask) && MatchesMask(mask.toUpper(), mask));
+    if (!mask.contains(QLatin1Char('*')) && !mask.contains(QLatin1Char('?')) && !mask.contains(QLatin1Char('['))) {
+        // Letter case never matters (letter by letter: "ß" has no one-letter capital).
+        QString upper = mask;
+        for (QChar& c : upper) c = c.toUpper();
+        FUZZ_CHECK(MatchesMask(mask, mask) && MatchesMask(upper, mask));
+    }
     if (IsSafeFileName(name)) FUZZ_CHECK(!name.contains(QLatin1Char('/')) && name != QLatin1String(".."));
     return 0;
 }

@@ -1,9 +1,10 @@
 // Settings files from disk (any bytes, byte-order marks, line ends). What must hold: every
 // section and key the reader lists is found again by name; the profile written out and read
-// again writes the same bytes; a value written under a listed key reads back (a line break
+// again holds the same lines (in code page 1250) and writes the same bytes; a value written under a listed key reads back (a line break
 // written as one blank).
 #include "FuzzCheck.h"
 
+#include "CodePage.h"
 #include "IniFile.h"
 
 #include <QBuffer>
@@ -32,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray written = Bytes(ini);
     TIniFile again(FuzzWriteFile(QStringLiteral("again.ini"), written));
-    FUZZ_CHECK(again.Lines() == ini.Lines());
+    // Saved in code page 1250: what that code page cannot hold (read from a UTF-8 or UTF-16 file)
+    // becomes "?", everything else stays.
+    QStringList held;
+    for (const QString& line : ini.Lines()) held << DecodeCodePage(EncodeCodePage(line, 1250), 1250);
+    FUZZ_CHECK(again.Lines() == held);
     FUZZ_CHECK(Bytes(again) == written);
 
     const QStringList sections = ini.Sections();

@@ -29,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QFile f(zip);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
     }
+    // The working folder is one more place a careless join writes to.
+    static const QString workDir = [] {
+        const QString dir = FuzzFreshDir(QStringLiteral("cwd"));
+        FUZZ_CHECK(QDir::setCurrent(dir));
+        return dir;
+    }();
     const QString dest = sandbox + QStringLiteral("/dest/sub");
     FUZZ_CHECK(QDir().mkpath(dest));
 
@@ -44,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (verified) FUZZ_CHECK(!names.isEmpty() || ok);
 
     for (const QString& rel : extracted) {
-        const QString path = QDir(dest).absoluteFilePath(rel);
-        FUZZ_CHECK(QFileInfo(path).isFile());
-        FUZZ_CHECK(Inside(dest, path));
+        const QString path = dest + QLatin1Char('/') + rel;
+        if (!QFileInfo(path).isFile() || !Inside(dest, path)) {
+            std::fprintf(stderr, "member %s reported extracted, but %s is no file inside the destination\n",
+                         qPrintable(rel), qPrintable(path));
+            FUZZ_CHECK(false);
+        }
     }
     QDirIterator all(sandbox, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                      QDirIterator::Subdirectories);
@@ -57,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "written outside the destination: %s\n", qPrintable(path));
             FUZZ_CHECK(false);
         }
+    }
+    if (!QDir(workDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        std::fprintf(stderr, "written into the working folder\n");
+        FUZZ_CHECK(false);
     }
     return 0;
 }
