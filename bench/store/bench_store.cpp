@@ -186,6 +186,16 @@ int main(int argc, char** argv)
         sortRuns << Ms(t);
         sortCpu << LastCpu;
     }
+    // A text column whose every value differs (the barcode): one sort key per row.
+    QVector<double> codeRuns, codeCpu;
+    for (int i = 0; i < 3; ++i) {
+        tab.SortOnFields({});
+        t.start();
+        tab.SortOnFields({"VONALKOD"});
+        codeRuns << Ms(t);
+        codeCpu << LastCpu;
+    }
+    tab.SortOnFields({"NEV"});
     t.start();
     const int count = CountRecords(&tab);
     const double countMs = Ms(t), countCpu = LastCpu;
@@ -202,6 +212,10 @@ int main(int argc, char** argv)
     std::printf("%-46s %10.2f %10.2f  (median of %lld, last %d rows)\n", "refilter name contains + source", Median(filterRuns),
                 Median(filterCpu), qlonglong(filterRuns.size()), filtered);
     std::printf("%-46s %10.1f %10.1f  (median of 3)\n", "sort by NEV", Median(sortRuns), Median(sortCpu));
+    std::printf("%-46s %10.1f %10.1f  (the first of the 3: the column's text ranks are built)\n", "  first sort by NEV",
+                sortRuns.first(), sortCpu.first());
+    std::printf("%-46s %10.1f %10.1f  (median of 3; first %.1f ms, cpu %.1f ms)\n", "sort by VONALKOD (every value differs)",
+                Median(codeRuns), Median(codeCpu), codeRuns.first(), codeCpu.first());
     std::printf("%-46s %10.3f %10.3f  (%d rows)\n", "CountRecords", countMs, countCpu, count);
     std::printf("memory: product table %.1f MB = %.2fx the file; resident growth after RefreshProducts %.1f MB = %.2fx; "
                 "peak resident %.1f MB\n",

@@ -101,12 +101,17 @@ public:
         });
     }
     std::function<void(int logical)> AfterDrag;
+    std::function<void()> AfterResize;  // the mouse let go of a title edge it had dragged
+    bool MouseHeld() const { return FHeld; }
+    void NoteResize() { FResizedWhileHeld = true; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         FPressed = e->button() == Qt::LeftButton ? logicalIndexAt(e->position().toPoint()) : -1;
         FMovedWhilePressed = false;
+        FHeld = e->button() == Qt::LeftButton;
+        FResizedWhileHeld = false;
         FGrid->SetGridFocus();  // the titles are part of the grid: pressing them focuses it
         QHeaderView::mousePressEvent(e);
     }
@@ -115,8 +120,12 @@ protected:
         QHeaderView::mouseReleaseEvent(e);
         const int pressed = FPressed;
         const bool moved = FMovedWhilePressed;
+        const bool resized = FResizedWhileHeld;
         FPressed = -1;
         FMovedWhilePressed = false;
+        FHeld = false;
+        FResizedWhileHeld = false;
+        if (resized && AfterResize) AfterResize();
         if (moved && pressed >= 0 && AfterDrag) AfterDrag(pressed);
     }
 
@@ -124,6 +133,8 @@ private:
     TDBGrid* FGrid;
     int FPressed = -1;
     bool FMovedWhilePressed = false;
+    bool FHeld = false;              // the left button is down on the titles
+    bool FResizedWhileHeld = false;  // a width changed since it went down
 };
 
 // ---- footer: one yellow row under the columns ----
@@ -211,10 +222,16 @@ TDBGrid::TDBGrid(QWidget* parent) : QWidget(parent)
         if (!FBuilding) emit ColumnMoved(from, to);
         FFooter->update();
     });
+    // A width dragged with the mouse changes at every mouse step: the owner hears of it once,
+    // when the button is let go. Other changes (a double click on an edge, the program) at once.
     connect(FHeader, &QHeaderView::sectionResized, this, [this] {
-        if (!FBuilding) emit ColWidthsChanged();
+        if (FHeader->MouseHeld()) FHeader->NoteResize();
+        else if (!FBuilding) emit ColWidthsChanged();
         FFooter->update();
     });
+    FHeader->AfterResize = [this] {
+        if (!FBuilding) emit ColWidthsChanged();
+    };
     connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, qOverload<>(&QWidget::update));
     connect(FModel, &QAbstractItemModel::modelReset, FFooter, qOverload<>(&QWidget::update));
     FView->installEventFilter(this);

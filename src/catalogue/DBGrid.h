@@ -86,7 +86,7 @@ public:
 signals:
     void TitleClick(int displayIndex);
     void ColumnMoved(int fromIndex, int toIndex);
-    void ColWidthsChanged();
+    void ColWidthsChanged();  // once per mouse drag of a title edge, when the button is let go
     void Entered();  // the grid got the focus
 
 protected:

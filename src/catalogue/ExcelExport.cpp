@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 #include "Dataset.h"
 #include "DebugLog.h"
+#include "HungarianUi.h"
 #include "Launcher.h"
 #include "Messages.h"
 #include "UtilGridColumns.h"
@@ -31,11 +32,7 @@ QString AskExcelFileName(QWidget* parent)
         dialog.setFileMode(QFileDialog::AnyFile);
         // Our own overwrite question comes after the extension is replaced.
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Hely:"));
-        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fájlnév:"));
-        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Fájltípus:"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Mentés"));
-        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Mégsem"));
+        UseHungarianFileDates(dialog);
         dialog.setNameFilters({QStringLiteral("Excel munkafüzet (*.xls)"), QStringLiteral("Minden fájl (*)")});
         dialog.selectNameFilter(dialog.nameFilters().first());
         // Back after "no" to the overwrite question: the dialog opens in that file's folder. The

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStringMatcher>
 #include <QTimer>
@@ -117,7 +118,13 @@ TFormBaseList::TFormBaseList(QWidget* parent) : TBaseForm(parent), FScratchDbf(s
     connect(grdDetail, &TDBGrid::ColumnMoved, this, [this] { grdDetailColumnMoved(); });
     connect(grdMaster, &TDBGrid::ColWidthsChanged, this, [this] { grdMasterColWidthsChanged(); });
     connect(grdDetail, &TDBGrid::ColWidthsChanged, this, [this] { grdDetailColWidthsChanged(); });
-    connect(Splitter, &QSplitter::splitterMoved, this, [this] { SplitterMoved(); });
+    // The splitter moves at every mouse step of a drag: the detail height is stored once, when
+    // the button is let go (eventFilter).
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] {
+        if (FSplitterHeld) FSplitterDragged = true;
+        else SplitterMoved();
+    });
+    Splitter->handle(1)->installEventFilter(this);
 
     SetHasDetail(false);
 }
@@ -513,6 +520,25 @@ void TFormBaseList::keyPressEvent(QKeyEvent* event)
         return;
     }
     TBaseForm::keyPressEvent(event);
+}
+
+bool TFormBaseList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (Splitter->count() > 1 && watched == Splitter->handle(1)) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            FSplitterHeld = true;
+            FSplitterDragged = false;
+        } else if (event->type() == QEvent::MouseButtonRelease && FSplitterHeld) {
+            FSplitterHeld = false;
+            // A live-resizing splitter has made its last move already; one that only shows a
+            // rubber band moves at the release itself, which then stores the height.
+            const bool dragged = FSplitterDragged;
+            FSplitterDragged = false;
+            if (dragged && Splitter->opaqueResize()) SplitterMoved();
+        }
+    }
+    return TBaseForm::eventFilter(watched, event);
 }
 
 void TFormBaseList::done(int result)

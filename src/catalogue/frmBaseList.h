@@ -125,6 +125,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool FHasDetail = false;
     QString FKeyField;
@@ -146,4 +147,6 @@ private:
     int FTag = 0;
     bool FWaitShown = false;
     bool FClosed = false;
+    bool FSplitterHeld = false;     // the mouse button is down on the splitter
+    bool FSplitterDragged = false;  // and the splitter moved since
 };

@@ -9,13 +9,23 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <cmath>
 
 TDisplayFields GridSettingsColumns;
 
 namespace {
+const QString WidthErrorText = QStringLiteral("A szélesség 1 és 9999 közötti egész szám lehet (képpont).");
+
+// The width typed in the box: a whole number of pixels from 1 to 9999; 0 when it is not one.
+int TypedWidth(const QString& text)
+{
+    bool ok = false;
+    const int w = text.trimmed().toInt(&ok);
+    return ok && w >= 1 && w <= 9999 ? w : 0;
+}
+
 int FindColumn(const QString& fieldName) { return FindDisplayField(GridSettingsColumns, fieldName); }
 
 QPushButton* MoveButton(const QString& caption, const QString& name, QWidget* parent)
@@ -60,6 +70,14 @@ TFormGridSettings::TFormGridSettings(QWidget* parent)
     edtDisplay->setObjectName(QStringLiteral("edtDisplay"));
     edtWidth = new QLineEdit(gbVisible);
     edtWidth->setObjectName(QStringLiteral("edtWidth"));
+    // Digits only: letters, signs and separators are refused as they are typed or pasted.
+    edtWidth->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), edtWidth));
+    lblWidthError = new QLabel(WidthErrorText, gbVisible);
+    lblWidthError->setObjectName(QStringLiteral("lblWidthError"));
+    lblWidthError->setWordWrap(true);
+    lblWidthError->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblWidthError->hide();
     edtFormat = new QLineEdit(gbVisible);
     edtFormat->setObjectName(QStringLiteral("edtFormat"));
     auto* vis = new QGridLayout(gbVisible);
@@ -68,8 +86,9 @@ TFormGridSettings::TFormGridSettings(QWidget* parent)
     vis->addWidget(edtDisplay, 1, 1);
     vis->addWidget(new QLabel(QStringLiteral("Szélesség:"), gbVisible), 2, 0);
     vis->addWidget(edtWidth, 2, 1);
-    vis->addWidget(new QLabel(QStringLiteral("Formázás"), gbVisible), 3, 0);
-    vis->addWidget(edtFormat, 3, 1);
+    vis->addWidget(lblWidthError, 3, 0, 1, 2);
+    vis->addWidget(new QLabel(QStringLiteral("Formázás"), gbVisible), 4, 0);
+    vis->addWidget(edtFormat, 4, 1);
 
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->addWidget(gbHidden, 1);
@@ -114,6 +133,7 @@ TFormGridSettings::TFormGridSettings(QWidget* parent)
     connect(lbVisible, &QListWidget::currentRowChanged, this, [this] { ShowSelectedInEdits(); });
     connect(edtDisplay, &QLineEdit::textEdited, this, [this] { WriteEdits(true); });
     connect(edtWidth, &QLineEdit::textEdited, this, [this] { WriteEdits(false); });
+    connect(edtWidth, &QLineEdit::inputRejected, this, [this] { ShowWidthError(true); });
     connect(edtFormat, &QLineEdit::textEdited, this, [this] { WriteEdits(false); });
 
     lbVisible->viewport()->installEventFilter(this);
@@ -152,6 +172,7 @@ void TFormGridSettings::ShowSelectedInEdits()
     if (FFilling) return;
     const int row = lbVisible->currentRow();
     const int i = row >= 0 && row < FVisibleNames.size() ? FindColumn(FVisibleNames[row]) : -1;
+    ShowWidthError(false);
     if (i < 0) {
         edtDisplay->clear();
         edtWidth->setText(QStringLiteral("0"));
@@ -169,16 +190,20 @@ void TFormGridSettings::WriteEdits(bool updateListText)
     if (row < 0 || row >= FVisibleNames.size()) return;
     const int i = FindColumn(FVisibleNames[row]);
     if (i < 0) return;
-    // A whole number; a typed fraction ("95,8" or "95.8") is cut to its whole part.
-    bool ok = false;
-    QString text = edtWidth->text().trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double w = text.toDouble(&ok);
     TDisplayField& f = GridSettingsColumns[i];
     f.Display = edtDisplay->text().left(128);
     f.Format = edtFormat->text().left(128);
-    f.Width = ok && std::isfinite(w) && std::fabs(w) < 1e9 ? qint32(std::trunc(w)) : 0;
+    // A width that is not a whole number of pixels (an emptied box, 0) is not taken: the column
+    // keeps its width and the message says why.
+    const int w = TypedWidth(edtWidth->text());
+    if (w > 0) f.Width = w;
+    ShowWidthError(w == 0);
     if (updateListText) lbVisible->item(row)->setText(f.Display);
+}
+
+void TFormGridSettings::ShowWidthError(bool show)
+{
+    lblWidthError->setVisible(show);
 }
 
 void TFormGridSettings::KeepSelection(QListWidget* list, int row)

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -24,7 +25,8 @@ public:
     QListWidget* lbInvisible = nullptr;  // "Szabad mezők"
     QListWidget* lbVisible = nullptr;    // "Listában látható mezők"
     QLineEdit* edtDisplay = nullptr;     // "Fejléc szöveg:"
-    QLineEdit* edtWidth = nullptr;       // "Szélesség:"
+    QLineEdit* edtWidth = nullptr;       // "Szélesség:", whole pixels 1 .. 9999; other keys are refused
+    QLabel* lblWidthError = nullptr;     // says why a key was refused or the width is not taken
     QLineEdit* edtFormat = nullptr;      // "Formázás"
     QPushButton* btnHide = nullptr;      // "<"
     QPushButton* btnHideAll = nullptr;   // "<<"
@@ -45,6 +47,7 @@ private:
     void FillLists();
     void ShowSelectedInEdits();
     void WriteEdits(bool updateListText);
+    void ShowWidthError(bool show);
     void ShowColumn(int row);
     void HideColumn(int row);
     void MoveVisible(int from, int to);

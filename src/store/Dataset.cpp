@@ -1,5 +1,7 @@
 #include "Dataset.h"
 
+#include "TextOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -163,7 +165,7 @@ int TDataSet::CompareStored(qint64 a, qint64 b, int field) const
     const QVariant va = StoredValue(a, field), vb = StoredValue(b, field);
     if (!va.isValid() || !vb.isValid()) return int(va.isValid()) - int(vb.isValid());
     switch (FFields[field].Type) {
-    case TFieldType::String: return va.toString().compare(vb.toString(), Qt::CaseInsensitive);
+    case TFieldType::String: return CompareTextHu(va.toString(), vb.toString());
     case TFieldType::Integer: return va.toLongLong() < vb.toLongLong() ? -1 : va.toLongLong() > vb.toLongLong();
     case TFieldType::Float: return va.toDouble() < vb.toDouble() ? -1 : va.toDouble() > vb.toDouble();
     case TFieldType::Boolean: return int(va.toBool()) - int(vb.toBool());

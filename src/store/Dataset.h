@@ -125,8 +125,8 @@ public:
     // Rebuilds the view (after the filter's conditions changed). The current row stays when it
     // still passes, else the first row is current.
     void Refilter();
-    // Sorts the stored rows by the fields (ascending unless descending); texts compare without
-    // letter case, nulls first. Empty list: back to stored order. Unknown names are skipped.
+    // Sorts the stored rows by the fields (ascending unless descending); texts in Hungarian
+    // alphabetical order without letter case (TextOrder.h), nulls first. Empty list: back to stored order. Unknown names are skipped.
     // The sort holds for later refilters; the current row stays the same stored row.
     void SortOnFields(const QStringList& fieldNames, bool descending = false);
     QStringList SortFields() const { return FSortFields; }
@@ -166,7 +166,7 @@ protected:
     // Writes a row; row -1 appends and answers the new id. Throws EDataSetError on failure.
     virtual qint64 StoreRow(qint64 row, const QVector<QVariant>& values) = 0;
     virtual void DeleteStored(qint64 row) = 0;  // throws EDataSetError on failure
-    // Orders two stored rows by one field (<0, 0, >0); nulls first, texts without letter case.
+    // Orders two stored rows by one field (<0, 0, >0); nulls first, texts as CompareTextHu.
     // The default compares StoredValue; tables with typed storage override it for speed.
     virtual int CompareStored(qint64 a, qint64 b, int field) const;
     // Storage may sort the live rows itself (faster, same order as CompareStored with stored

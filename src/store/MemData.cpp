@@ -1,5 +1,7 @@
 #include "MemData.h"
 
+#include "TextOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -104,6 +106,7 @@ qint64 TRxMemoryData::AddRow()
 void TRxMemoryData::LoadText(qint64 row, int field, const char16_t* text, qsizetype len)
 {
     TColumn& c = FCols[size_t(field)];
+    if (!c.Rank.empty()) c.Rank.clear();
     c.Off[size_t(row)] = quint32(c.Pool.size());
     c.Len[size_t(row)] = quint32(len);
     c.Pool.insert(c.Pool.end(), text, text + len);
@@ -198,6 +201,7 @@ void TRxMemoryData::PutValue(qint64 row, int field, const QVariant& v)
     TColumn& c = FCols[size_t(field)];
     if (!v.isValid()) {
         SetNull(c, row, true);
+        c.Rank.clear();
         return;
     }
     switch (c.Type) {
@@ -226,29 +230,24 @@ void TRxMemoryData::DeleteStored(qint64 row)
     if (row >= 0 && row < FRows) FDeleted[size_t(row)] = 1;
 }
 
+const std::vector<quint32>& TRxMemoryData::TextRanks(int field)
+{
+    TColumn& c = FCols[size_t(field)];
+    if (c.Rank.size() == size_t(FRows)) return c.Rank;
+    QVector<QStringView> texts(FRows);
+    for (qint64 r = 0; r < FRows; ++r) texts[r] = TextAt(r, field);  // null rows rank as "" (never read)
+    const QVector<quint32> ranks = RankTextsHu(texts);
+    c.Rank.assign(ranks.begin(), ranks.end());
+    return c.Rank;
+}
+
 void TRxMemoryData::PrepareCompare(const QVector<int>& fields)
 {
-    FSortKeys.clear();
-    for (int f : fields) {
-        const TColumn& c = FCols[size_t(f)];
-        if (c.Type != TFieldType::String) continue;
-        TSortKey k;
-        k.Field = f;
-        k.Folded.resize(c.Pool.size());
-        for (size_t i = 0; i < c.Pool.size(); ++i) {
-            const char16_t ch = c.Pool[i];
-            k.Folded[i] = ch < 128 ? char16_t((ch >= 'A' && ch <= 'Z') ? ch + 32 : ch) : QChar::toCaseFolded(ch);
-        }
-        k.Prefix.resize(size_t(FRows));
-        for (qint64 r = 0; r < FRows; ++r) {
-            quint64 p = 0;
-            const quint32 off = c.Off[size_t(r)], len = NullAt(r, f) ? 0 : c.Len[size_t(r)];
-            for (quint32 i = 0; i < 4; ++i) p = (p << 16) | (i < len ? k.Folded[off + i] : 0);
-            k.Prefix[size_t(r)] = p;
-        }
-        FSortKeys.push_back(std::move(k));
-    }
+    for (int f : fields)
+        if (FCols[size_t(f)].Type == TFieldType::String) TextRanks(f);
 }
+
+void TRxMemoryData::FinishCompare() {}
 
 bool TRxMemoryData::SortOrder(QVector<qint64>& order, const QVector<int>& fields, bool descending)
 {
@@ -256,53 +255,18 @@ bool TRxMemoryData::SortOrder(QVector<qint64>& order, const QVector<int>& fields
     const int f = fields[0];
     const TColumn& c = FCols[size_t(f)];
     struct TKey {
-        quint64 Prefix;  // text: first four folded characters; numbers: order-preserving bits
-        quint64 Prefix2;  // text: characters five to eight
+        quint64 Value;  // text: the row's rank; numbers: order-preserving bits
         qint64 Row;
         bool Null;
     };
     std::vector<TKey> keys;
     keys.reserve(size_t(order.size()));
     if (c.Type == TFieldType::String) {
-        PrepareCompare(fields);
-        const TSortKey& k = FSortKeys.front();
+        const std::vector<quint32>& rank = TextRanks(f);
         for (qint64 r : order) {
-            quint64 p2 = 0;
-            const quint32 off = c.Off[size_t(r)], len = NullAt(r, f) ? 0 : c.Len[size_t(r)];
-            for (quint32 i = 4; i < 8; ++i) p2 = (p2 << 16) | (i < len ? k.Folded[off + i] : 0);
-            keys.push_back({k.Prefix[size_t(r)], p2, r, NullAt(r, f)});
+            const bool null = NullAt(r, f);
+            keys.push_back({null ? 0 : rank[size_t(r)], r, null});
         }
-        const auto rest = [&](qint64 a, qint64 b) {
-            const char16_t* x = k.Folded.data() + c.Off[size_t(a)];
-            const char16_t* y = k.Folded.data() + c.Off[size_t(b)];
-            const quint32 lx = c.Len[size_t(a)], ly = c.Len[size_t(b)];
-            for (quint32 i = 8; i < lx && i < ly; ++i)
-                if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-            return lx == ly ? 0 : (lx < ly ? -1 : 1);
-        };
-        // First by the packed prefixes alone (plain integer comparisons), then each run of equal
-        // prefixes by the rest of the text.
-        const auto byPrefix = [descending](const TKey& a, const TKey& b) {
-            if (a.Null != b.Null) return descending ? b.Null : a.Null;
-            if (a.Prefix != b.Prefix) return descending ? a.Prefix > b.Prefix : a.Prefix < b.Prefix;
-            if (a.Prefix2 != b.Prefix2) return descending ? a.Prefix2 > b.Prefix2 : a.Prefix2 < b.Prefix2;
-            return a.Row < b.Row;
-        };
-        std::sort(keys.begin(), keys.end(), byPrefix);
-        for (size_t i = 0; i < keys.size();) {
-            size_t j = i + 1;
-            while (j < keys.size() && keys[j].Null == keys[i].Null && keys[j].Prefix == keys[i].Prefix &&
-                   keys[j].Prefix2 == keys[i].Prefix2)
-                ++j;
-            if (j - i > 1 && !keys[i].Null)
-                std::sort(keys.begin() + qsizetype(i), keys.begin() + qsizetype(j), [&](const TKey& a, const TKey& b) {
-                    const int cmp = rest(a.Row, b.Row);
-                    if (cmp != 0) return descending ? cmp > 0 : cmp < 0;
-                    return a.Row < b.Row;
-                });
-            i = j;
-        }
-        FinishCompare();
     } else {
         for (qint64 r : order) {
             quint64 bits = 0;
@@ -315,23 +279,19 @@ bool TRxMemoryData::SortOrder(QVector<qint64>& order, const QVector<int>& fields
                 std::memcpy(&bits, &d, 8);
                 bits = (bits & 0x8000000000000000ull) ? ~bits : (bits | 0x8000000000000000ull);
             }
-            keys.push_back({bits, 0, r, null});
+            keys.push_back({bits, r, null});
         }
-        std::sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
-            int cmp = 0;
-            if (a.Null != b.Null) cmp = a.Null ? -1 : 1;
-            else if (a.Prefix != b.Prefix) cmp = a.Prefix < b.Prefix ? -1 : 1;
-            if (cmp != 0) return descending ? cmp > 0 : cmp < 0;
-            return a.Row < b.Row;
-        });
     }
+    // Equal values keep their stored order, in both directions.
+    std::sort(keys.begin(), keys.end(), [descending](const TKey& a, const TKey& b) {
+        int cmp = 0;
+        if (a.Null != b.Null) cmp = a.Null ? -1 : 1;
+        else if (a.Value != b.Value) cmp = a.Value < b.Value ? -1 : 1;
+        if (cmp != 0) return descending ? cmp > 0 : cmp < 0;
+        return a.Row < b.Row;
+    });
     for (size_t i = 0; i < keys.size(); ++i) order[qsizetype(i)] = keys[i].Row;
     return true;
-}
-
-void TRxMemoryData::FinishCompare()
-{
-    FSortKeys.clear();
 }
 
 int TRxMemoryData::CompareStored(qint64 a, qint64 b, int field) const
@@ -341,18 +301,11 @@ int TRxMemoryData::CompareStored(qint64 a, qint64 b, int field) const
     const TColumn& c = FCols[size_t(field)];
     switch (c.Type) {
     case TFieldType::String:
-        for (const TSortKey& k : FSortKeys) {
-            if (k.Field != field) continue;
-            const quint64 pa = k.Prefix[size_t(a)], pb = k.Prefix[size_t(b)];
-            if (pa != pb) return pa < pb ? -1 : 1;
-            const char16_t* x = k.Folded.data() + c.Off[size_t(a)];
-            const char16_t* y = k.Folded.data() + c.Off[size_t(b)];
-            const quint32 lx = c.Len[size_t(a)], ly = c.Len[size_t(b)];
-            for (quint32 i = 4; i < lx && i < ly; ++i)
-                if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-            return lx == ly ? 0 : (lx < ly ? -1 : 1);
+        if (c.Rank.size() == size_t(FRows)) {
+            const quint32 x = c.Rank[size_t(a)], y = c.Rank[size_t(b)];
+            return x < y ? -1 : x > y;
         }
-        return TextAt(a, field).compare(TextAt(b, field), Qt::CaseInsensitive);
+        return CompareTextHu(TextAt(a, field), TextAt(b, field));
     case TFieldType::Float: {
         const double x = c.F[size_t(a)], y = c.F[size_t(b)];
         return x < y ? -1 : x > y;
@@ -389,6 +342,6 @@ qint64 TRxMemoryData::MemoryUsage() const
     qint64 bytes = qint64(FDeleted.capacity());
     for (const TColumn& c : FCols)
         bytes += qint64(c.Null.capacity() + c.I32.capacity() * 4 + c.I64.capacity() * 8 + c.F.capacity() * 8 +
-                        c.Off.capacity() * 4 + c.Len.capacity() * 4 + c.Pool.capacity() * 2);
+                        c.Off.capacity() * 4 + c.Len.capacity() * 4 + c.Pool.capacity() * 2 + c.Rank.capacity() * 4);
     return bytes;
 }

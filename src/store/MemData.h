@@ -70,20 +70,17 @@ private:
         std::vector<double> F;           // Float
         std::vector<quint32> Off, Len;   // String: slice of Pool
         std::vector<char16_t> Pool;
+        std::vector<quint32> Rank;  // String: sort ranks per row (TextRanks); empty = not built
     };
     void InitColumns();
     void GrowTo(qint64 rows);
     void SetNull(TColumn& c, qint64 row, bool null);
     void PutValue(qint64 row, int field, const QVariant& v);
 
-    // Sort keys of a text column while a sort runs: the case-folded text and its first four
-    // characters packed into one number.
-    struct TSortKey {
-        int Field = -1;
-        std::vector<quint64> Prefix;
-        std::vector<char16_t> Folded;
-    };
-    std::vector<TSortKey> FSortKeys;
+    // The Hungarian alphabetical rank of every row's text in a text column (RankTextsHu),
+    // built at the first sort by that column and kept until the column changes, so sorting
+    // again (the other way, after a refilter) compares plain numbers.
+    const std::vector<quint32>& TextRanks(int field);
     TFieldDefs FDefs;
     std::vector<TColumn> FCols;
     std::vector<quint8> FDeleted;  // one byte per row

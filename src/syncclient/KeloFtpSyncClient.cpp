@@ -1,4 +1,5 @@
 // KeloFtpSyncClient: keeps local folders in step with FTP folders from the notification area.
+#include "HungarianUi.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KeloFtpSyncClient"));
     QApplication::setOrganizationName(QStringLiteral("KeloSoft"));
+    InstallHungarianUi(app);
     QApplication::setQuitOnLastWindowClosed(false);  // the window starts hidden; Kilép ends the program
     QStringList args = QApplication::arguments();
     args.removeFirst();

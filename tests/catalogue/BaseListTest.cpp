@@ -322,6 +322,50 @@ private slots:
         QVERIFY(FindGridFormat(GridFormats, "FormTesztLista", "grdDetail", 0, 0) < 0);
     }
 
+    void dragsStoreTheLayoutOnceWhenTheButtonIsLetGo()
+    {
+        TFormTesztLista f;
+        Show(f);
+        f.grdMaster->SetGridFocus();
+        QVERIFY(!GridsIniExists());
+
+        // A title edge dragged in four steps: nothing is written until the button is let go.
+        QWidget* vp = f.grdMaster->Header()->viewport();
+        QHeaderView* h = f.grdMaster->Header();
+        const int logical = h->logicalIndex(1);
+        const QPoint edge(h->sectionViewportPosition(logical) + h->sectionSize(logical) - 1, h->height() / 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, edge);
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(vp, edge + QPoint(10 * i, 0));
+            QCOMPARE(f.grdMaster->Column(1).Width, 250 + 10 * i);  // the column follows the mouse
+            QVERIFY2(!GridsIniExists(), qPrintable(QString("written at step %1").arg(i)));
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, edge + QPoint(40, 0));
+        QVERIFY(GridsIniExists());
+        TListGridFormatItem stored;
+        LoadGridFormats(stored, FDir->File("Data/grids.ini"));
+        QCOMPARE(stored.value(0).Columns.value(1).Width, 290);
+
+        // The splitter, the same way.
+        QFile::remove(FDir->File("Data/grids.ini"));
+        QWidget* handle = f.Splitter->handle(1);
+        const QPoint start = handle->mapToGlobal(handle->rect().center());
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start));
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(0, -10 * i)));
+            QVERIFY2(!GridsIniExists(), qPrintable(QString("written at splitter step %1").arg(i)));
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(start + QPoint(0, -40)));
+        QVERIFY(GridsIniExists());
+        const int height = f.grdDetail->height();
+        QVERIFY2(qAbs(height - 154) <= 2, qPrintable(QString::number(height)));
+        stored.clear();
+        LoadGridFormats(stored, FDir->File("Data/grids.ini"));
+        const int i = FindGridFormat(stored, "FormTesztLista", "grdDetail", 0, 0);
+        QVERIFY(i >= 0);
+        QCOMPARE(stored[i].GridHeight, height);
+    }
+
     void splitterStoresTheDetailHeight()
     {
         int height = 0;

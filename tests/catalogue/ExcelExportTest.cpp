@@ -7,6 +7,7 @@
 #include "UtilGridColumns.h"
 #include "dMessage.h"
 #include "ExcelExport.h"
+#include "HungarianUi.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -15,6 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QTreeView>
+#include <QListView>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -125,7 +129,8 @@ class TExcelExportTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary)); }
+    // As both programs start: Qt's own dialogs in Hungarian.
+    void initTestCase() { QVERIFY(InstallHungarianUi(*QCoreApplication::instance())); }
     void init()
     {
         FDir = std::make_unique<TTempProgramDir>();
@@ -220,6 +225,47 @@ private slots:
         QCOMPARE(widths["1"].toInt(), 50 * 256);
         QCOMPARE(widths["2"].toInt(), 18 * 256);
         QCOMPARE(widths["0"].toInt(), 12 * 256);
+    }
+
+    void saveDialogSpeaksHungarian()
+    {
+        FDir->Write("regi.xls", "x");
+        const QDateTime modified(QDate(2026, 3, 5), QTime(14, 7));
+        {
+            QFile f(FDir->File("regi.xls"));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        QStringList labels, buttons, columns, sidebar;
+        QString date;
+        TModalAnswer answer([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dlg);
+            dlg->setDirectory(FDir->File(""));
+            for (QLabel* l : dlg->findChildren<QLabel*>()) labels << l->text().remove('&');
+            for (QAbstractButton* b : dlg->findChildren<QPushButton*>()) buttons << b->text().remove('&');
+            auto* list = dlg->findChild<QTreeView*>("treeView");
+            QVERIFY(list);
+            for (int c = 0; c < 4; ++c) columns << list->model()->headerData(c, Qt::Horizontal).toString();
+            auto* side = dlg->findChild<QListView*>("sidebar");
+            QVERIFY(side);
+            for (int r = 0; r < side->model()->rowCount(); ++r) sidebar << side->model()->index(r, 0).data().toString();
+            // The folder is read in the background: wait for the file's row.
+            QTRY_VERIFY_WITH_TIMEOUT(!list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                                            "regi.xls").isEmpty(), 10000);
+            const QModelIndex row =
+                list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole, "regi.xls").value(0);
+            date = row.siblingAtColumn(3).data().toString();
+            dlg->reject();
+        });
+        QCOMPARE(AskExcelFileName(nullptr), QString());
+        QVERIFY(answer.WasAnswered());
+        QVERIFY2(labels.contains("Keresés itt:") && labels.contains("Fájl neve:") && labels.contains("Fájlok típusa:"),
+                 qPrintable(labels.join(" | ")));
+        QVERIFY2(buttons.contains("Mentés") && buttons.contains("Mégse"), qPrintable(buttons.join(" | ")));
+        QCOMPARE(columns, QStringList({"Név", "Méret", "Típus", "Módosítás dátuma"}));
+        QVERIFY2(sidebar.contains("Számítógép"), qPrintable(sidebar.join(" | ")));
+        QCOMPARE(date, QString("2026. 03. 05. 14:07"));
     }
 
     void overwriteQuestionGoesBackToTheDialog()

@@ -2,6 +2,7 @@
 #include "ModalAnswer.h"
 #include "frmGridSettings.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -95,7 +96,7 @@ private slots:
         // Width and format are written too, the list text stays.
         f.edtWidth->setFocus();
         f.edtWidth->selectAll();
-        Type(f.edtWidth, "95,8");
+        Type(f.edtWidth, "95");
         f.edtFormat->setFocus();
         f.edtFormat->selectAll();
         Type(f.edtFormat, "0.00");
@@ -110,6 +111,51 @@ private slots:
         ClickItem(f.lbVisible, 0);
         QCOMPARE(f.edtDisplay->text(), QString("Kód"));
         QCOMPARE(f.edtWidth->text(), QString("80"));
+    }
+
+    void widthTakesWholePixelsOnlyAndSaysSo()
+    {
+        // Typed over the selected width 70 of "Ár": what the box then holds, the width taken and
+        // whether the Hungarian message shows.
+        struct {
+            const char* typed;
+            const char* box;
+            int width;
+            bool message;
+        } cases[] = {
+            {"abc", "70", 70, true},       // letters are refused, the width stays
+            {"-5", "5", 5, false},         // the sign is refused, the digit is taken
+            {"12x", "12", 12, true},       // a refused key after digits
+            {"0", "0", 70, true},          // not a width: the column keeps its own
+            {"250", "250", 250, false},
+            {"99999", "9999", 9999, true},  // at most four digits
+        };
+        for (const auto& c : cases) {
+            TOpenDialog d;
+            auto& f = d.form;
+            ClickItem(f.lbVisible, 2);
+            QVERIFY(f.lblWidthError->isHidden());
+            f.edtWidth->setFocus();
+            f.edtWidth->selectAll();
+            Type(f.edtWidth, QString::fromLatin1(c.typed));
+            QCOMPARE(f.edtWidth->text(), QString::fromLatin1(c.box));
+            QCOMPARE(GridSettingsColumns[FindDisplayField(GridSettingsColumns, "AR")].Width, c.width);
+            QCOMPARE(f.lblWidthError->isVisible(), c.message);
+            if (c.message) QCOMPARE(f.lblWidthError->text(), QString("A szélesség 1 és 9999 közötti egész szám lehet (képpont)."));
+        }
+
+        // An emptied box leaves the width as it was; selecting another column clears the message.
+        TOpenDialog d;
+        auto& f = d.form;
+        ClickItem(f.lbVisible, 0);
+        f.edtWidth->setFocus();
+        f.edtWidth->selectAll();
+        QTest::keyClick(f.edtWidth, Qt::Key_Backspace);
+        QCOMPARE(GridSettingsColumns[FindDisplayField(GridSettingsColumns, "KOD")].Width, 80);
+        QVERIFY(f.lblWidthError->isVisible());
+        ClickItem(f.lbVisible, 1);
+        QVERIFY(f.lblWidthError->isHidden());
+        QCOMPARE(f.edtWidth->text(), QString("250"));
     }
 
     void moveButtonsAndDoubleClicks()

@@ -12,6 +12,8 @@
 #include "frmSplash.h"
 #include "frmBaseForm.h"
 #include "frmDoc.h"
+#include "Paths.h"
+#include "frmCikkLista.h"
 #include "frmMain.h"
 #include "frmWaitMessage.h"
 
@@ -35,6 +37,16 @@ public:
     int inits = 0;
     void InitForm() override { ++inits; }
 };
+}
+
+// The part of a picture that is drawn (not fully transparent).
+static QRect DrawnRect(const QImage& image)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) r |= QRect(x, y, 1, 1);
+    return r;
 }
 
 class ShellWindowsTest : public QObject {
@@ -208,9 +220,23 @@ private slots:
         }
         QCOMPARE(form.StatusPanel0->text(), QString("Cikktörzs: 2025.12.09. 12:00"));
         QCOMPARE(form.StatusPanel1->text(), QString("Ügyféltörzs:  - "));
-        QVERIFY(!form.MainStatusBar->isEnabled());
-        // Commands whose windows are not in this build are off, not pretending.
-        QVERIFY(!form.btnCikklista->isEnabled());
+        // The status bar takes no input, yet its texts are drawn like any enabled text.
+        for (QWidget* w : {static_cast<QWidget*>(form.MainStatusBar), static_cast<QWidget*>(form.StatusPanel0),
+                           static_cast<QWidget*>(form.StatusPanel1)}) {
+            QVERIFY(w->isEnabled());
+            QVERIFY(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+        }
+        // Every glyph is drawn at the same size, whatever size the picture it comes from has.
+        for (const auto& c : cases) {
+            const QImage glyph = c.b->icon().pixmap(c.b->iconSize()).toImage();
+            QCOMPARE(glyph.size(), QSize(64, 64));
+            const QRect drawn = DrawnRect(glyph);
+            QVERIFY2(qMax(drawn.width(), drawn.height()) == 56,
+                     qPrintable(QString("%1: %2 x %3").arg(c.b->text()).arg(drawn.width()).arg(drawn.height())));
+        }
+        // Commands whose windows are not in this build are off, not pretending; the product list is in.
+        QVERIFY(form.btnCikklista->isEnabled());
         QVERIFY(!form.btnMegrendeles->isEnabled());
         QVERIFY(form.btnBeallitasok->isEnabled());
     }
@@ -265,6 +291,42 @@ private slots:
         QVERIFY(form.isVisible());  // Esc does not close the main window
         QTest::mouseClick(form.btnKilep, Qt::LeftButton);
         QVERIFY(!form.isVisible());  // "Kilép" closes at once, no question
+        SetStartHandler(nullptr);
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        TTempProgramDir dir;
+        QVector<TStartRequest> started;
+        SetStartHandler([&](const TStartRequest& r) {
+            started << r;
+            return true;
+        });
+        TFormMain form;
+        form.show();
+        struct { QPushButton* b; Qt::Key key; } cases[] = {
+            {form.btnSync, Qt::Key_Return}, {form.btnArhivMegrendelesek, Qt::Key_Enter}, {form.btnKilep, Qt::Key_Return}};
+        for (const auto& c : cases) {
+            form.activateWindow();  // back from the message of the case before
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            c.b->setFocus();
+            QVERIFY(c.b->hasFocus());
+            if (c.b == form.btnArhivMegrendelesek) {
+                TModalAnswer arhiv([](QWidget* w) { ClickButton(w, "OK"); });
+                QTest::keyClick(c.b, c.key);
+                QVERIFY(arhiv.WasAnswered());
+                QVERIFY(arhiv.SeenText().contains("Nincs archív megrendelés!"));
+            } else if (c.b == form.btnSync) {
+                SyncRequested = false;
+                QTest::keyClick(c.b, c.key);
+                QVERIFY(SyncRequested);
+                QCOMPARE(started.size(), 1);
+                SyncRequested = false;
+            } else {
+                QTest::keyClick(c.b, c.key);
+                QVERIFY(!form.isVisible());
+            }
+        }
         SetStartHandler(nullptr);
     }
 
@@ -331,6 +393,36 @@ private slots:
         QVERIFY(form.DocButtons.isEmpty());
         SetOpenHandler(nullptr);
         WebLinkList().clear();
+    }
+
+    void cikklistaOpensTheProductListInBrowseMode()
+    {
+        TTempProgramDir dir;
+        CreateStartupFolders();
+        TdmMain dm;
+        TFormMain form;
+        form.show();
+        TModalAnswer missing([](QWidget* w) { ClickButton(w, "OK"); });
+        QTest::mouseClick(form.btnCikklista, Qt::LeftButton);
+        QCOMPARE(missing.SeenTitle(), QString("Cikktörzs"));
+        QVERIFY(missing.SeenText().contains("Hiányzik a termek.dbf fájl!"));
+
+        dir.Write("Data/termek.zip", "PK");
+        dm.rxmdTermek.CreateTable({{"KOD", TFieldType::String, 20}, {"NEV", TFieldType::String, 50}});
+        for (const char* kod : {"A1", "B2"}) {
+            dm.rxmdTermek.Append();
+            dm.rxmdTermek.SetFieldValue("KOD", kod);
+            dm.rxmdTermek.Post();
+        }
+        bool browse = false;
+        TModalAnswer list([&](QWidget* w) {
+            auto* l = qobject_cast<TFormCikkLista*>(w);
+            browse = l && !l->OrderMode() && !l->btnTovabb->isVisible();
+            w->close();
+        });
+        QTest::mouseClick(form.btnCikklista, Qt::LeftButton);
+        QCOMPARE(list.SeenTitle(), QString("Cikklista [2 tétel]"));
+        QVERIFY(browse);
     }
 
     void failingStartupStepIsLoggedAndTheRestSkipped()

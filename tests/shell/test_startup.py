@@ -2,6 +2,7 @@
 started from another working directory, on a private X server (Xvfb)."""
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -54,8 +55,24 @@ def check_order_tables(prog):
 
 def windows(env, name):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env,
-                       capture_output=True, text=True)
+                       capture_output=True, text=True, timeout=30)
     return r.stdout.split()
+
+
+def press_return(env, window):
+    """Enter on a message box; no window manager runs here, so focus it directly."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=env, check=True, timeout=30)
+
+
+def read_display(fd, xvfb, timeout=30.0):
+    """The display number Xvfb writes once it is ready."""
+    ready, _, _ = select.select([fd], [], [], timeout)
+    if not ready:
+        raise AssertionError("Xvfb did not report its display within %d seconds" % timeout)
+    display = os.read(fd, 64).decode().strip()
+    if not display:
+        raise AssertionError("Xvfb ended at start (exit code %s)" % xvfb.poll())
+    return display
 
 
 def main():
@@ -73,8 +90,21 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(wfd)
-    display = os.read(rfd, 64).decode().strip()
-    env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime)
+    # No window manager (nothing waits for a click to place a window), and HOME is a folder of
+    # the test's own, so no file of the user's changes the run.
+    home = os.path.join(tmp, "home")
+    os.makedirs(home)
+    # The read end stays open while Xvfb runs: the server writes its display number again each
+    # time it resets (when its last client leaves) and ends when it cannot.
+    try:
+        display = read_display(rfd, xvfb)
+    except AssertionError:
+        xvfb.kill()
+        xvfb.wait()
+        os.close(rfd)
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise
+    env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime, HOME=home)
     env.pop("QT_QPA_PLATFORM", None)
     procs = []
 
@@ -109,7 +139,7 @@ def main():
         second = launch()
         box = wait_for(lambda: windows(env, "^Error$"), what="the error box")[0]
         assert len(windows(env, "ver\\.1120")) == 1
-        subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], env=env, check=True)
+        press_return(env, box)
         assert second.wait(timeout=20) == 0
         assert first.poll() is None, "the first copy must keep running"
         assert len(start_lines(prog)) == 1
@@ -147,7 +177,7 @@ def main():
         procs.append(missing)
         box = wait_for(lambda: windows(env, "^Friss"), what="the missing-updater message")[0]
         assert not windows(env, "ver\\.1120")
-        subprocess.run(["xdotool", "windowfocus", "--sync", box, "key", "Return"], env=env, check=True)
+        press_return(env, box)
         assert missing.wait(timeout=20) == 0
         assert not os.path.exists(os.path.join(upd, "Data")), "the data module must never be created"
 
@@ -178,7 +208,12 @@ def main():
                 p.kill()
                 p.wait()
         xvfb.terminate()
-        xvfb.wait()
+        try:
+            xvfb.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
+        os.close(rfd)
         shutil.rmtree(tmp, ignore_errors=True)
     print("1 passed, 0 failed")
 
@@ -186,7 +221,7 @@ def main():
 if __name__ == "__main__":
     try:
         main()
-    except AssertionError as e:
+    except (AssertionError, subprocess.TimeoutExpired) as e:
         print("FAILED:", e)
         print("0 passed, 1 failed")
         sys.exit(1)

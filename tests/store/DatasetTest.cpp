@@ -1,5 +1,6 @@
 #include "DataSetModel.h"
 #include "MemData.h"
+#include "TextOrder.h"
 #include "GTestQt.h"
 
 #include <QSignalSpy>
@@ -129,9 +130,9 @@ TEST_F(TMemFixture, FilterSortAndCurrentRowKept)
     EXPECT_EQ(Codes(t), QStringList({"A1", "C3"}));
     EXPECT_EQ(t.FieldValue("KOD").toString(), "C3");  // still passes, still current
     t.SortOnFields({"NEV"});
-    EXPECT_EQ(Codes(t), QStringList({"C3", "A1"}));  // accented capitals after plain letters, Ü (U+00DC) before Ő (U+0150)
+    EXPECT_EQ(Codes(t), QStringList({"A1", "C3"}));  // Hungarian alphabet: Ő among the O's, before Ü among the U's
     t.SetFiltered(false);
-    EXPECT_EQ(Codes(t), QStringList({"B2", "D4", "C3", "A1"}));  // sort survives refilter, case ignored
+    EXPECT_EQ(Codes(t), QStringList({"B2", "D4", "A1", "C3"}));  // sort survives refilter, case ignored
     t.SortOnFields({"AR"}, true);
     EXPECT_EQ(Codes(t), QStringList({"C3", "D4", "A1", "B2"}));
     t.SortOnFields({"RENDMENNY"});  // nulls first
@@ -294,8 +295,8 @@ TEST_F(TMemFixture, ModelFollowsDataSetBothWays)
 TEST(MemSort, KeyedSortMatchesPlainCaseInsensitiveOrder)
 {
     // Texts sharing long prefixes, differing in case, accents, length and with nulls, plus a
-    // numeric column with negatives: the keyed sorts must give the plain comparison's order,
-    // equal values keeping their stored order.
+    // numeric column with negatives: the keyed sorts must give the plain comparison's order
+    // (CompareTextHu, one pair at a time), equal values keeping their stored order.
     const QStringList parts = {"alma", "Alma", "ALMAFA", "almafa ", QStringLiteral("álma"), QStringLiteral("Őszi"),
                                QStringLiteral("őszibarack"), "Csípős paprikakrém 1", "Csípős paprikakrém 10", "", "b"};
     TRxMemoryData t;
@@ -323,7 +324,7 @@ TEST(MemSort, KeyedSortMatchesPlainCaseInsensitiveOrder)
                 const QVariant& y1 = v[b];
                 int c;
                 if (!x1.isValid() || !y1.isValid()) c = int(x1.isValid()) - int(y1.isValid());
-                else if (field == 0) c = x1.toString().compare(y1.toString(), Qt::CaseInsensitive);
+                else if (field == 0) c = CompareTextHu(x1.toString(), y1.toString());
                 else c = x1.toDouble() < y1.toDouble() ? -1 : x1.toDouble() > y1.toDouble();
                 return desc ? c > 0 : c < 0;
             });
@@ -334,4 +335,87 @@ TEST(MemSort, KeyedSortMatchesPlainCaseInsensitiveOrder)
             EXPECT_EQ(got, want) << "field " << field << " desc " << desc;
         }
     }
+}
+
+TEST(MemSort, TextsInHungarianAlphabeticalOrder)
+{
+    // Stored in this order; each case lists the names as a Hungarian reader expects them.
+    struct {
+        const char* what;
+        QStringList stored;
+        QStringList sorted;
+        QStringList descending;  // empty: sorted backwards (no equal names)
+    } cases[] = {
+        {"accented capitals among their letters",
+         {"Zsír", "Őszibarack", "Étcsokoládé", "alma", "Ecet", "Ostya", "Öntet", "Ürmös bor", "Uborka"},
+         {"alma", "Ecet", "Étcsokoládé", "Ostya", "Öntet", "Őszibarack", "Uborka", "Ürmös bor", "Zsír"},
+         {}},
+        {"double letters after their first letter",
+         {"Szilva", "Csoki", "Zsír", "Sör", "Cukor", "Zöld tea", "Gyömbér", "Gomba"},
+         {"Cukor", "Csoki", "Gomba", "Gyömbér", "Sör", "Szilva", "Zöld tea", "Zsír"},
+         {}},
+        {"letter case ignored, equal names keep their stored order",
+         {"ALMA 2", "alma 1", "Alma 1", "BAB", "bab"},
+         {"alma 1", "Alma 1", "ALMA 2", "BAB", "bab"},
+         {"BAB", "bab", "ALMA 2", "alma 1", "Alma 1"}},
+    };
+    for (const auto& c : cases) {
+        TRxMemoryData t;
+        t.CreateTable({{"NEV", TFieldType::String, 40}, {"KOD", TFieldType::Integer, 4}});
+        for (int i = 0; i < c.stored.size(); ++i) {
+            t.Append();
+            t.SetValue(0, c.stored[i]);
+            t.SetValue(1, 0);  // the same in every row: the two-field sort is decided by the name
+            t.Post();
+        }
+        const auto names = [&t] {
+            QStringList out;
+            for (int r = 0; r < t.RecordCount(); ++r) out << t.ValueAt(r, 0).toString();
+            return out;
+        };
+        QStringList reversed = c.descending;
+        if (reversed.isEmpty())
+            for (int i = c.sorted.size() - 1; i >= 0; --i) reversed << c.sorted[i];
+        t.SortOnFields({"NEV"});
+        EXPECT_EQ(names(), c.sorted) << c.what << " (keyed)";
+        t.SortOnFields({"NEV"}, true);
+        EXPECT_EQ(names(), reversed) << c.what << " (keyed, descending)";
+        t.SortOnFields({"KOD", "NEV"});
+        EXPECT_EQ(names(), c.sorted) << c.what << " (two fields)";
+    }
+}
+
+TEST(MemSort, ChangedTextsAreSortedByTheirNewValue)
+{
+    // The ranks of a column are kept between sorts; an edit, an appended row or a cleared value
+    // must show in the next sort.
+    TRxMemoryData t;
+    t.CreateTable({{"NEV", TFieldType::String, 40}});
+    for (const char* n : {"Dió", "Alma", "Cékla"}) {
+        t.Append();
+        t.SetValue(0, QString::fromUtf8(n));
+        t.Post();
+    }
+    const auto names = [&t] {
+        QStringList out;
+        for (int r = 0; r < t.RecordCount(); ++r) out << t.ValueAt(r, 0).toString();
+        return out;
+    };
+    t.SortOnFields({"NEV"});
+    EXPECT_EQ(names(), QStringList({"Alma", "Cékla", "Dió"}));
+    ASSERT_TRUE(t.Locate("NEV", "Alma"));
+    t.Edit();
+    t.SetFieldValue("NEV", "Zúzmara");
+    t.Post();
+    t.Append();
+    t.SetFieldValue("NEV", "Bab");
+    t.Post();
+    t.SortOnFields({"NEV"});
+    EXPECT_EQ(names(), QStringList({"Bab", "Cékla", "Dió", "Zúzmara"}));
+    ASSERT_TRUE(t.Locate("NEV", "Dió"));
+    t.Edit();
+    t.SetFieldValue("NEV", QVariant());
+    t.Post();
+    t.SortOnFields({"NEV"});
+    EXPECT_EQ(names(), QStringList({"", "Bab", "Cékla", "Zúzmara"}));  // nulls first
 }

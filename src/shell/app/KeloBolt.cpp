@@ -2,6 +2,7 @@
 #include "DebugLog.h"
 #include "DesktopOpen.h"
 #include "FileLookup.h"
+#include "HungarianUi.h"
 #include "ProgramDir.h"
 #include "SingleInstance.h"
 #include "Upgrade.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     // 1.
     TKeloBoltApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KeloBolt"));
+    InstallHungarianUi(app);
     InstallDesktopOpenHandler();
     // 2. The settings snapshot taken at start: only the updater decision reads it.
     TMainIni startupIni;

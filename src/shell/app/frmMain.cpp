@@ -9,13 +9,16 @@
 #include "ProgramVersion.h"
 #include "Upgrade.h"
 #include "WebLinks.h"
+#include "dMain.h"
 #include "frmBeallitas.h"
+#include "frmCikkLista.h"
 #include "frmDoc.h"
 #include "frmKeloNevjegy.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -59,9 +62,8 @@ TFormMain::TFormMain(QWidget* parent)
     connect(actNevjegy, &QAction::triggered, this, &TFormMain::actNevjegyExecute);
     connect(actKilep, &QAction::triggered, this, &TFormMain::actKilepExecute);
 
-    // The product list and the order list are not part of this build yet: their commands stay
-    // disabled rather than pretend to work.
-    actCikklista->setEnabled(false);
+    // The order list is not part of this build yet: its command stays disabled rather than
+    // pretend to work.
     actMegrend->setEnabled(false);
 
     const int L = 16, R = 272, W = 250, H = 70, top0 = 8, step = 72;
@@ -91,7 +93,38 @@ TFormMain::TFormMain(QWidget* parent)
     StatusPanel1->setMinimumWidth(50);
     MainStatusBar->addWidget(StatusPanel0);
     MainStatusBar->addWidget(StatusPanel1, 1);
-    MainStatusBar->setEnabled(false);  // takes no input
+    // The bar takes no input (no clicks, no focus) but stays enabled, so its texts are not greyed.
+    for (QWidget* w : {static_cast<QWidget*>(MainStatusBar), static_cast<QWidget*>(StatusPanel0),
+                       static_cast<QWidget*>(StatusPanel1)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+QIcon MainButtonGlyph(const QIcon& source)
+{
+    // Standard icons come in different sizes (some only up to 32 pixels) and with different
+    // margins: the drawn part of each is cut out of its largest picture and scaled to the same
+    // box, so every button shows its glyph at the same size.
+    QSize largest;
+    for (const QSize& s : source.availableSizes())
+        if (s.width() * s.height() > largest.width() * largest.height()) largest = s;
+    if (largest.isEmpty()) largest = QSize(128, 128);  // a scalable icon: drawn large, then reduced
+    const QImage image = source.pixmap(largest).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0) drawn |= QRect(x, y, 1, 1);
+    }
+    QPixmap glyph(MainGlyphSize, MainGlyphSize);
+    glyph.fill(Qt::transparent);
+    if (drawn.isEmpty()) return QIcon(glyph);
+    const QImage part = image.copy(drawn).scaled(MainGlyphDrawn, MainGlyphDrawn, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter p(&glyph);
+    p.drawImage((MainGlyphSize - part.width()) / 2, (MainGlyphSize - part.height()) / 2, part);
+    p.end();
+    return QIcon(glyph);
 }
 
 QPushButton* TFormMain::MakeButton(const char* name, QAction* action, int left, int top, int width, int iconKind)
@@ -99,12 +132,14 @@ QPushButton* TFormMain::MakeButton(const char* name, QAction* action, int left, 
     auto* b = new QPushButton(action->text(), this);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(left, top, width, 70);
-    b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(iconKind)));
-    b->setIconSize(QSize(64, 64));
+    b->setIcon(MainButtonGlyph(style()->standardIcon(static_cast<QStyle::StandardPixmap>(iconKind))));
+    b->setIconSize(QSize(MainGlyphSize, MainGlyphSize));
     QFont f(QStringLiteral("Times New Roman"));
     f.setPixelSize(19);
     b->setFont(f);
-    b->setAutoDefault(false);
+    // Enter presses the focused button, as Space does (in a dialog only "auto default" buttons
+    // take Enter).
+    b->setAutoDefault(true);
     b->setEnabled(action->isEnabled());
     connect(b, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
@@ -153,7 +188,10 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
     TBaseForm::keyPressEvent(event);
 }
 
-void TFormMain::actCikklistaExecute() {}
+void TFormMain::actCikklistaExecute()
+{
+    if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+}
 void TFormMain::actMegrendExecute() {}
 void TFormMain::actBeallitasokExecute()
 {

@@ -2,6 +2,7 @@
 #include "frmBaseForm.h"
 
 #include <QAction>
+#include <QIcon>
 
 class QLabel;
 class QPushButton;
@@ -45,3 +46,8 @@ private:
 };
 
 extern TFormMain* FormMain;
+
+// The glyphs of the main window's buttons: 64 x 64 pictures whose drawn part fills a 56-pixel box.
+constexpr int MainGlyphSize = 64;
+constexpr int MainGlyphDrawn = 56;
+QIcon MainButtonGlyph(const QIcon& source);
