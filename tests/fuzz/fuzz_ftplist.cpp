@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString name = DecodeFtpName(parts.value(1).left(256));
     MatchesMask(name, mask);
     if (!mask.contains(QLatin1Char('*')) && !mask.contains(QLatin1Char('?')) && !mask.contains(QLatin1Char('['))) {
-        // Letter case never matters (letter by letter: "ß" has no one-letter capital).
+        // Letters are compared case-folded: a capital that folds to the same letter matches
+        // (letter by letter: "ß" has no one-letter capital, and "ı" folds apart from "I").
         QString upper = mask;
-        for (QChar& c : upper) c = c.toUpper();
+        for (QChar& c : upper)
+            if (c.toUpper().toCaseFolded() == c.toCaseFolded()) c = c.toUpper();
         FUZZ_CHECK(MatchesMask(mask, mask) && MatchesMask(upper, mask));
     }
     if (IsSafeFileName(name)) FUZZ_CHECK(!name.contains(QLatin1Char('/')) && name != QLatin1String(".."));
