@@ -14,9 +14,9 @@ int main(int argc, char** argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (QFileInfo(arg).isDir()) {
             const QDir dir(arg);
-            for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) files << dir.filePath(name);
+            for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) files << dir.absoluteFilePath(name);
         } else {
-            files << arg;
+            files << QFileInfo(arg).absoluteFilePath();  // a target may change the working folder
         }
     }
     if (files.isEmpty()) {
