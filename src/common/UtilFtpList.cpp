@@ -311,7 +311,8 @@ TFtpListing ParseFtpListing(const QByteArray& text, bool mlsd, const QDateTime& 
 }
 
 namespace {
-QChar Fold(QChar c) { return c.toLower(); }
+// Case folding, not lower case: "µ" and "Μ" fold to the same letter, as do "ſ" and "S".
+QChar Fold(QChar c) { return c.toCaseFolded(); }
 
 // Reads a bracketed set at mask[i] ('['); answers the index after ']' or -1 when unclosed.
 qsizetype MatchSet(const QString& mask, qsizetype i, QChar c, bool* matched)
@@ -338,42 +339,45 @@ qsizetype MatchSet(const QString& mask, qsizetype i, QChar c, bool* matched)
     return j + 1;
 }
 
-bool MatchFrom(const QString& name, qsizetype n, const QString& mask, qsizetype m)
+// One mask token at m against the letter c: the index after the token, or -1 when c does not
+// match it. Every token but "*" stands for exactly one letter.
+qsizetype MatchToken(const QString& mask, qsizetype m, QChar c)
 {
-    while (m < mask.size()) {
-        const QChar mc = mask[m];
-        if (mc == QLatin1Char('*')) {
-            while (m < mask.size() && mask[m] == QLatin1Char('*')) ++m;
-            if (m == mask.size()) return true;
-            for (qsizetype k = n; k <= name.size(); ++k)
-                if (MatchFrom(name, k, mask, m)) return true;
-            return false;
-        }
-        if (n >= name.size()) return false;
-        if (mc == QLatin1Char('?')) {
-            ++n; ++m;
-            continue;
-        }
-        if (mc == QLatin1Char('[')) {
-            bool matched = false;
-            const qsizetype next = MatchSet(mask, m, name[n], &matched);
-            if (next >= 0) {
-                if (!matched) return false;
-                ++n;
-                m = next;
-                continue;
-            }
-        }
-        if (Fold(mc) != Fold(name[n])) return false;
-        ++n; ++m;
+    const QChar mc = mask[m];
+    if (mc == QLatin1Char('?')) return m + 1;
+    if (mc == QLatin1Char('[')) {
+        bool matched = false;
+        const qsizetype next = MatchSet(mask, m, c, &matched);
+        if (next >= 0) return matched ? next : -1;
     }
-    return n == name.size();
+    return Fold(mc) == Fold(c) ? m + 1 : -1;
 }
 } // namespace
 
 bool MatchesMask(const QString& name, const QString& mask)
 {
-    return MatchFrom(name, 0, mask, 0);
+    // Greedy, going back only to the last "*" on a mismatch: as every other token takes one
+    // letter, this finds a match whenever there is one, in time proportional to
+    // name length x mask length (a mask with many stars never hangs the listing).
+    qsizetype n = 0, m = 0, starMask = -1, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            starMask = ++m;
+            starName = n;
+            continue;
+        }
+        const qsizetype next = m < mask.size() ? MatchToken(mask, m, name[n]) : -1;
+        if (next >= 0) {
+            m = next;
+            ++n;
+            continue;
+        }
+        if (starMask < 0) return false;
+        m = starMask;
+        n = ++starName;
+    }
+    while (m < mask.size() && mask[m] == QLatin1Char('*')) ++m;
+    return m == mask.size();
 }
 
 bool IsSafeFileName(const QString& name)

@@ -36,7 +36,11 @@ bool ZipExtractAll(const QString& zipFile, const QString& destDir, QStringList* 
         const QString name = QString::fromLocal8Bit(st.name);
         if (!SafeMemberName(name)) continue;
         const QString rel = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString target = dest.absoluteFilePath(rel);
+        // Joined by hand: QDir would take a name such as ":x/y" for a resource path and leave it
+        // relative to the working folder.
+        const QString root = QDir::cleanPath(dest.absolutePath());
+        const QString target = QDir::cleanPath(root + QLatin1Char('/') + rel) + (rel.endsWith(QLatin1Char('/')) ? "/" : "");
+        if (!target.startsWith(root + QLatin1Char('/'))) continue;
         if (rel.endsWith(QLatin1Char('/'))) {
             QDir().mkpath(target);
             continue;

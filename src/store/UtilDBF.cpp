@@ -214,7 +214,10 @@ void EncodeField(char* dst, const TDbfFieldInfo& f, const QVariant& v, const TCo
             if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()) return;
             throw EDataSetError(QStringLiteral("\"%1\" nem szám (%2 mező).").arg(v.toString(), f.Name));
         }
-        QByteArray text = f.Decimals > 0 ? QByteArray::number(d, 'f', f.Decimals) : QByteArray::number(qRound64(d));
+        // A whole number beyond 64 bits (a wide N field) is formatted as it stands, never
+        // squeezed into an integer.
+        QByteArray text = f.Decimals > 0 || std::fabs(d) >= 9.2e18 ? QByteArray::number(d, 'f', f.Decimals)
+                                                                   : QByteArray::number(qRound64(d));
         if (text == "-0") text = "0";
         if (text.size() > f.Length) throw EDataSetError(FieldTooWide(f, QString::fromLatin1(text)));
         std::memcpy(dst + (f.Length - text.size()), text.constData(), size_t(text.size()));

@@ -72,3 +72,28 @@ TEST(ZipArchive, AddsAndExtractsOverwritingAndRefusesMembersThatLeaveTheFolder)
     EXPECT_FALSE(QFileInfo::exists(root + "evil.dbf"));
     EXPECT_FALSE(ZipExtractAll(root + "missing.zip", root + "out"));
 }
+
+// A member name that begins with ":" is an ordinary relative name here; it once reached the
+// working folder because the joined path was taken for a resource path.
+TEST(ZipArchive, MemberNameBeginningWithColonStaysInTheFolder)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/";
+    QDir().mkpath(root + "cwd");
+    {
+        QFile f(root + "a.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    ASSERT_TRUE(ZipAddFiles(root + "a.zip", {{root + "a.txt", ":kint/a.txt"}, {root + "a.txt", ":b.txt"}}));
+    const QString oldCwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root + "cwd"));
+    QStringList got;
+    const bool ok = ZipExtractAll(root + "a.zip", root + "out", &got);
+    QDir::setCurrent(oldCwd);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(got, QStringList({":kint/a.txt", ":b.txt"}));
+    EXPECT_EQ(QFileInfo(root + "out/:kint/a.txt").size(), 3);
+    EXPECT_EQ(QFileInfo(root + "out/:b.txt").size(), 3);
+    EXPECT_TRUE(QDir(root + "cwd").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}

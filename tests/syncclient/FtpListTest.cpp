@@ -151,6 +151,9 @@ TEST(FtpList, Masks)
         {"d1.dbf", "[abc]1.dbf", false},  {"k7.txt", "k[0-9].txt", true},  {"kx.txt", "k[!0-9].txt", true},
         {"k7.txt", "k[!0-9].txt", false}, {"[x.txt", "[x.txt", true},      {"árlista.TXT", "Á*.txt", true},
         {"abcabd", "*ab?", true},         {"aaa", "a*a*a*a", false},       {"data.tar.gz", "*.*.gz", true},
+        {"5µm.txt", "5Μm.TXT", true},     {"ŐSZ.txt", "ősz.*", true},      {"ab", "a*b*", true},
+        {"abc", "*[!a]", true},           {"a", "a*?", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " ~ " + c.mask);

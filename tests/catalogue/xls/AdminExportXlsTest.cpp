@@ -112,7 +112,7 @@ TEST(AdminExportXls, BadArgumentsAndFilesFailWithAMessage)
 {
     TTempProgramDir dir;
     WriteShopTable(dir.File("t.dbf"));
-    dir.Write("serult.dbf", QByteArray("\x03\x7e\x0c\x0b garbage", 14));
+    dir.Write("serult.dbf", QByteArray("\x03\x7e\x0c\x0b garbage"));  // a header cut short after 12 bytes
     struct {
         QStringList args;
         const char* message;

@@ -1,0 +1,2 @@
+/opt/kelo/KeloBolt
+/frissitve
