@@ -486,10 +486,13 @@ void TFDBFile::Parse()
     TFDBSection section = TFDBSection::Unknown;
     QString recordTable;
     TDecl decl;
+    // A name counts as blank when what is kept of it (its first 64 characters) is blank: a
+    // declaration kept with a blank name would be dropped when the saved file is read again.
     auto finish = [&]() {
-        if (section == TFDBSection::Table && !decl.Name.trimmed().isEmpty())
+        const bool blank = CutText(decl.Name, 64).trimmed().isEmpty();
+        if (section == TFDBSection::Table && !blank)
             AddTable(decl.Name, decl.SqlTableName, decl.KeyFieldNames, decl.SrcFileName);
-        else if (section == TFDBSection::Field && !decl.Name.trimmed().isEmpty())
+        else if (section == TFDBSection::Field && !blank)
             AddField(decl.Name, decl.DataType, decl.Memo, decl.Size, decl.SqlFieldName, decl.TableIndex);
     };
     qint32 pos = 0;
