@@ -89,18 +89,14 @@ bool OrderStateMatches(const TDataSet& dataSet, TOrderStateFilter filter)
 
 TFieldDefs OrderItemFields()
 {
-    TFieldDefs defs;
-    const auto add = [&defs](const char* name, TFieldType type, int size) {
-        TFieldDef d;
-        d.Name = QString::fromLatin1(name);
-        d.Type = type;
-        d.Size = size;
-        defs.append(d);
-    };
-    add("KOD", TFieldType::String, 50);
-    add("NEV", TFieldType::String, 50);
-    for (const char* n : {"RENDMENNY", "EAR", "BRUTTOEAR", "NETTO", "BRUTTO"}) add(n, TFieldType::Float, 0);
-    return defs;
+    // The order-entry item columns without the source company, in the widths of an ordered item.
+    return {{"KOD", TFieldType::String, RendeltTetelKodWidth},
+            {"NEV", TFieldType::String, RendeltTetelNevWidth},
+            {"RENDMENNY", TFieldType::Float},
+            {"EAR", TFieldType::Float},
+            {"BRUTTOEAR", TFieldType::Float},
+            {"NETTO", TFieldType::Float},
+            {"BRUTTO", TFieldType::Float}};
 }
 
 QString OrderListDocumentPath(const QString& number, bool archived)
