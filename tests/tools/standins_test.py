@@ -475,7 +475,9 @@ class Standins(unittest.TestCase):
             if starter.poll() is None:
                 starter.kill()
                 starter.wait()
-        wait_for("the program to be started again", lambda: os.path.exists(self.p("restarted.txt")))
+        # The restarted program creates the file before it writes its line: wait for the line.
+        wait_for("the program to be started again",
+                 lambda: os.path.exists(self.p("restarted.txt")) and self.read(self.p("restarted.txt")).endswith(b"\n"))
         self.assertEqual(self.read(self.p("restarted.txt")), b"/vavodedere\n")
         self.assertEqual(self.read(self.p("program.dat")), b"new version")
         self.assertEqual(self.read(self.p("Data", "weblink.txt")), b"Kezdolap;http://example.com")
