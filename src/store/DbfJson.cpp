@@ -200,6 +200,7 @@ char* TDbfJsonLines::WriteValue(const TColumn& c, const char* record, char* p, Q
 
 void TDbfJsonLines::AppendRecord(const char* record, QByteArray& out) const
 {
+    if (!record) return;
     const qsizetype start = out.size();
     out.resize(start + FMaxLine + qsizetype(sizeof TCharText::Bytes));
     char* p = out.data() + start;

@@ -26,7 +26,7 @@ QString JsonValue(const QVariant& v);
 class TDbfJsonLines {
 public:
     explicit TDbfJsonLines(const TDbf& dbf);
-    // One record's line, newline included, appended to out.
+    // One record's line, newline included, appended to out (nothing for no record).
     void AppendRecord(const char* record, QByteArray& out) const;
     // Every row of the table's view in order. False when the device refused a write
     // (error() then says why); what was written before stays written.
