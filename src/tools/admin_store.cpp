@@ -1,6 +1,7 @@
 // kelobolt-admin commands of the data store: looking into DBF and FDB files, and writing sample
 // master data into a program folder.
 #include "AdminCommand.h"
+#include "DbfJson.h"
 #include "FileLookup.h"
 
 #include "UtilDBF.h"
@@ -15,53 +16,6 @@
 #include <random>
 
 namespace {
-
-QString JsonString(const QString& s)
-{
-    QString out;
-    out.reserve(s.size() + 2);
-    out += '"';
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
-            else out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-QString JsonNumber(double d)
-{
-    if (!std::isfinite(d)) return QStringLiteral("null");
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
-
-// A value as the dumps write it.
-QString JsonValue(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return QStringLiteral("null");
-    switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::LongLong:
-    case QMetaType::Int: return QString::number(v.toLongLong());
-    case QMetaType::Double: return JsonNumber(v.toDouble());
-    case QMetaType::QDate: return JsonString(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-    case QMetaType::QDateTime: return JsonString(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
-    default: {
-        const QString s = v.toString();
-        return s.isEmpty() ? QStringLiteral("null") : JsonString(s);
-    }
-    }
-}
 
 bool OpenForDump(const QString& file, int codePage, TDbf& dbf, QTextStream& err)
 {
@@ -121,14 +75,20 @@ int RunDbfDump(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     TDbf dbf;
     if (!OpenForDump(file, codePage, dbf, err)) return 1;
-    const int rows = dbf.RecordCount(), fields = dbf.FieldCount();
-    for (int r = 0; r < rows; ++r) {
-        QString line = "{";
-        for (int f = 0; f < fields; ++f) {
-            if (f) line += ',';
-            line += JsonString(dbf.Fields()[f].Name) + ':' + JsonValue(dbf.ValueAt(r, f));
+    // Straight from the record bytes into large UTF-8 chunks: the stream's own encoding of a
+    // QString per value was most of the time of a big table.
+    out.flush();
+    const TDbfJsonLines lines(dbf);
+    QString why;
+    if (QIODevice* device = out.device()) {
+        if (!lines.WriteAll(*device, &why)) {
+            err << "Az eredmény nem írható ki: " << why << "\n";
+            return 1;
         }
-        out << line << "}\n";
+    } else {
+        QByteArray text;
+        for (int r = 0; r < dbf.RecordCount(); ++r) lines.AppendRecord(dbf.RecordData(dbf.StoredRowAt(r)), text);
+        out << QString::fromUtf8(text);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "AdminCommand.h"
 
 #include <QCoreApplication>
+#include <QFileDevice>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -43,8 +44,14 @@ int main(int argc, char** argv)
     const QString name = args.takeFirst();
     for (const TAdminCommand& c : Commands()) {
         if (name == QLatin1String(c.name)) {
-            const int rc = c.run(args, out, err);
+            int rc = c.run(args, out, err);
             out.flush();
+            // A full disk or a closed output must not pass for a finished command.
+            const auto* file = qobject_cast<QFileDevice*>(out.device());
+            if (out.status() != QTextStream::Ok || (file && file->error() != QFileDevice::NoError)) {
+                if (rc == 0) err << "Az eredmény nem írható ki: " << (file ? file->errorString() : QString()) << "\n";
+                rc = 1;
+            }
             err.flush();
             return rc;
         }

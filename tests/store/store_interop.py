@@ -205,6 +205,32 @@ class CutShortTables(unittest.TestCase):
                 self.assertEqual(f.read(), cut, "reading must not change the file")
 
 
+class DumpText(unittest.TestCase):
+    fixtures = os.path.join(os.environ.get("KB_SOURCE_DIR", "."), "tests", "fixtures")
+
+    def test_odd_values_dump_byte_for_byte_as_kept(self):
+        base = os.path.join(self.fixtures, "store-dbf-dump-every-field-type-and-odd-values")
+        for name, extra in (("1250", ()), ("852", ("--codepage", "852"))):
+            with open(f"{base}-{name}.jsonl", "rb") as f:
+                kept = f.read()
+            out = admin("dbf-dump", base + ".dbf", *extra).stdout
+            self.assertEqual(out, kept, name)
+            rows = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+            self.assertEqual(len(rows), 8, name)
+
+    def test_output_that_cannot_be_written_fails(self):
+        with tempfile.TemporaryDirectory() as d:
+            admin("make-sample", d, "--products", "50")
+            table = os.path.join(d, "Data", "termek.dbf")
+            commands = (("dbf-dump", table), ("dbf-info", table),
+                        ("fdb-dump", os.path.join(self.fixtures, "store-fdb-one-table.fdb")))
+            for args in commands:
+                with open("/dev/full", "wb") as full:
+                    p = subprocess.run([ADMIN, *args], stdout=full, stderr=subprocess.PIPE, timeout=120)
+                self.assertEqual(p.returncode, 1, args)
+                self.assertIn("Az eredmény nem írható ki", p.stderr.decode("utf-8"), args)
+
+
 class SampleIntoAFolderFromWindows(unittest.TestCase):
     def test_existing_spellings_are_written_not_doubled(self):
         with tempfile.TemporaryDirectory() as d:
