@@ -223,13 +223,16 @@ QString TFDBFile::TableNameOf(int index) const
 int TFDBFile::AddTable(const QString& name, const QString& sqlTableName, const QString& keyFieldNames,
                        const QString& srcFileName)
 {
-    int i = FindTable(name);
+    // Looked up by the name that is kept (its first 64 characters), so that two declarations
+    // which differ only beyond that are one table now as they are when the file is read again.
+    const QString kept = CutText(name, 64);
+    int i = FindTable(kept);
     if (i < 0) {
         DB.Tables.append(TFDBTableItem());
         i = int(DB.Tables.size()) - 1;
     }
     TFDBTableItem& t = DB.Tables[i];
-    t.Name = CutText(name, 64);
+    t.Name = kept;
     t.SqlTableName = CutText(sqlTableName, 64);
     t.KeyFieldNames = CutText(keyFieldNames, 128);
     t.SrcFileName = CutText(srcFileName, 128);
@@ -239,13 +242,14 @@ int TFDBFile::AddTable(const QString& name, const QString& sqlTableName, const Q
 int TFDBFile::AddField(const QString& name, TFDBDataType dataType, const QString& memo, qint32 size,
                        const QString& sqlFieldName, qint32 tableIndex)
 {
-    int i = tableIndex >= 0 ? FindTableField(TableNameOf(tableIndex), name) : -1;
+    const QString kept = CutText(name, 64);  // looked up by what is kept, as a table's name
+    int i = tableIndex >= 0 ? FindTableField(TableNameOf(tableIndex), kept) : -1;
     if (i < 0) {
         DB.Fields.append(TFDBFieldItem());
         i = int(DB.Fields.size()) - 1;
     }
     TFDBFieldItem& f = DB.Fields[i];
-    f.Name = CutText(name, 64);
+    f.Name = kept;
     f.TableIndex = tableIndex;
     f.DataType = dataType;
     f.Memo = CutText(memo, 64);
