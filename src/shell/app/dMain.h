@@ -23,13 +23,25 @@ public:
     // step failed: the failure is logged as "Exception:" + text and the remaining steps skipped).
     // An order table that could not be made right does not stop the steps: after the splash has
     // closed the user is told which file is damaged (ShowMsg).
-    void DataModuleCreate();
-    // The start-up steps in their order; throws what a step throws (the rest are skipped).
-    void RunStartupSteps();
+    // With afterWindow, the steps marked afterWindow (the products and what follows them, which
+    // the main window does not need) are left for RunStepsAfterWindow, and DataReady() stays false
+    // until they have run; a failure before them skips them too.
+    void DataModuleCreate(bool afterWindow = false);
+    // The steps left by DataModuleCreate(true), in their order; a failure is logged and skips the
+    // rest. Then DataReady() turns true and DataReadyChanged is emitted. Runs once; later calls
+    // do nothing.
+    void RunStepsAfterWindow();
+    // False only between DataModuleCreate(true) and the end of RunStepsAfterWindow: meanwhile the
+    // commands that read the data are off and a sync tick waits for the next one.
+    bool DataReady() const { return FDataReady; }
+    // The start-up steps not run yet, in their order (with all false: up to the first afterWindow
+    // step); throws what a step throws (the rest are skipped).
+    void RunStartupSteps(bool all = true);
 
     struct TStartupStep {
         QString name;
         std::function<void()> run;
+        bool afterWindow = false;  // may run once the main window is up
     };
     // The steps RunStartupSteps runs, in order. Tests may replace them.
     QVector<TStartupStep> StartupSteps;
@@ -46,6 +58,8 @@ public:
 signals:
     // A status file of the transfer tool was applied to rxmdMegfej: an open order list recounts.
     void OrderHeadersSynced();
+    // DataReady() changed.
+    void DataReadyChanged(bool ready);
 
 public slots:
     // One tick of the synchronisation cycle (UtilSync).
@@ -54,6 +68,12 @@ public slots:
 private:
     TFormMain* FMainForm = nullptr;
     QStringList FDamagedTables;  // full names, from the order-tables step
+    bool FDataReady = true;
+    int FNextStep = 0;         // the first step not run yet
+    bool FStepsFailed = false; // a step threw: the rest are skipped
+    // Runs the steps from FNextStep on, up to the first afterWindow step unless all; logs a
+    // failure (the rest are then skipped).
+    void RunSteps(bool all);
 };
 
 extern TdmMain* dmMain;

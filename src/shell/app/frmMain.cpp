@@ -154,7 +154,29 @@ void TFormMain::InitForm()
     UpdateStatusBar();
     TMainIni ini;
     ReadMainIni(ini);
-    if (ini.AutoDataSync) actSync->trigger();
+    if (!ini.AutoDataSync) return;
+    if (FDataReady) actSync->trigger();
+    else FSyncWhenReady = true;
+}
+
+void TFormMain::SetDataReady(bool ready)
+{
+    FDataReady = ready;
+    for (QAction* a : {actCikklista, actMegrend, actSync, actArhiv}) a->setEnabled(ready);
+    if (ready && FSyncWhenReady) {
+        FSyncWhenReady = false;
+        actSync->trigger();
+    }
+}
+
+bool TFormMain::event(QEvent* event)
+{
+    const bool done = TBaseForm::event(event);
+    if (event->type() == QEvent::Paint && !FPainted) {
+        FPainted = true;
+        QMetaObject::invokeMethod(this, &TFormMain::FirstPainted, Qt::QueuedConnection);
+    }
+    return done;
 }
 
 void TFormMain::UpdateCaption(bool)

@@ -18,6 +18,10 @@ public:
     void InitForm() override;
     void UpdateCaption(bool recount) override;
     void UpdateStatusBar();
+    // Off while the start-up data is still coming in: the commands that read it (product list,
+    // orders, archived orders, synchronisation) are disabled, and an automatic synchronisation of
+    // the first show waits until the data is ready.
+    void SetDataReady(bool ready);
 
     QAction *actCikklista, *actMegrend, *actSync, *actNewVersion, *actArhiv, *actDoc, *actBeallitasok, *actNevjegy, *actKilep;
     QPushButton *btnCikklista, *btnMegrendeles, *btnSync, *btnNewBersion, *btnArhivMegrendelesek, *btnDokumentumok,
@@ -39,12 +43,20 @@ public slots:
     void actNevjegyExecute();
     void actKilepExecute();
 
+signals:
+    // The window has been painted for the first time (emitted once, after that paint).
+    void FirstPainted();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QPushButton* MakeButton(const char* name, QAction* action, int left, int top, int width, int iconKind);
     bool FFirstShowDone = false;
+    bool FPainted = false;
+    bool FDataReady = true;
+    bool FSyncWhenReady = false;  // AutoDataSync met data not yet in
 };
 
 extern TFormMain* FormMain;
