@@ -529,6 +529,108 @@ private slots:
         GyartoList.clear();
     }
 
+    // The main window comes up before the products, the archive pass, the layouts and the links:
+    // until they are in, the commands that read them are off, the automatic synchronisation and
+    // the sync tick wait, and nothing of them is half there; once the window has been painted
+    // they load and everything comes on. A step that fails there is logged and skips the rest,
+    // and the commands still come on (the program goes on with what it has, as before).
+    void mainWindowComesUpBeforeTheDataAndItsCommandsWaitForIt()
+    {
+        const struct {
+            const char* name;
+            bool failProducts;
+        } cases[] = {{"all steps", false}, {"products fail", true}};
+        for (const auto& c : cases) {
+            TTempProgramDir dir;
+            CreateStartupFolders();
+            TMainIni ini;
+            ini.AutoDataSync = true;
+            QVERIFY(WriteMainIni(ini));
+            {
+                TListDBFField l;
+                AddDBFField(l, "KOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYKOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYNEV", TFieldType::String, false, 0, 20);
+                TDbfWriter w;
+                QVERIFY(w.Begin(dir.File("Data/termek.dbf"), l, 1250));
+                w.Append({"T1", "G1", QStringLiteral("Gyártó")});
+                w.Append({"T2", "G2", QStringLiteral("Ábécé")});
+                QVERIFY(w.Commit());
+            }
+            // An old sent order for the archive pass, and a product download for the sync tick.
+            QVERIFY(CreateOrderHeaderTables());
+            {
+                TDbf megfej;
+                QVERIFY(OpenDBF(megfej, MegfejFileName(), 1250));
+                megfej.Append();
+                SetFieldValue(&megfej, "BIZSORSZAM", "BOLT01-24-00001");
+                SetFieldValue(&megfej, "KELT", QDate::currentDate().addDays(-100));
+                SetFieldValue(&megfej, "STATE", 1);
+                megfej.Post();
+            }
+            dir.Write("Data/Tetel/BOLT01-24-00001.mgr", "dokumentum");
+            const QString marker = dir.File("Data/termek.zip.ftp");
+            QVector<TStartRequest> started;
+            SetStartHandler([&](const TStartRequest& r) {
+                started << r;
+                return true;
+            });
+            SyncRequested = false;
+            GyartoList.clear();
+
+            TdmMain dm;
+            if (c.failProducts)
+                for (auto& step : dm.StartupSteps)
+                    if (step.name == "products") step.run = [] { throw std::runtime_error("a termek.dbf olvashatatlan"); };
+            TFormMain form;
+            dm.SetMainForm(&form);
+            dm.DataModuleCreate(true);
+            dm.RunStepsAfterFirstPaint(&form, 30000);
+            // Before the window: the order headers, not yet archived; no product, no "start".
+            QVERIFY2(!dm.DataReady(), c.name);
+            QCOMPARE(dm.rxmdMegfej.RecordCount(), 1);
+            QCOMPARE(dm.rxmdTermek.RecordCount(), 0);
+            QVERIFY(GyartoList.isEmpty());
+            QVERIFY(!dir.Read("Data/debug.txt").contains("] start "));
+            dir.Write("Data/termek.zip.ftp", "");
+            dm.tmrSyncTimer();
+            QVERIFY(QFile::exists(marker));  // the tick waits for the products
+
+            form.show();
+            QVERIFY(started.isEmpty());  // AutoDataSync waits for the data too
+            QPushButton* off[] = {form.btnCikklista, form.btnMegrendeles, form.btnSync, form.btnArhivMegrendelesek};
+            QPushButton* on[] = {form.btnNewBersion, form.btnDokumentumok, form.btnBeallitasok, form.btnNevjegy, form.btnKilep};
+            if (!dm.DataReady()) {
+                for (QPushButton* b : off) QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+                for (QPushButton* b : on) QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            }
+            // The first paint brings the rest in.
+            QTRY_VERIFY_WITH_TIMEOUT(dm.DataReady(), 30000);
+            for (QPushButton* b : off) QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            QCOMPARE(started.size(), 1);  // the automatic synchronisation, once
+            const QString log = DecodeCodePage(dir.Read("Data/debug.txt"), 1250);
+            if (c.failProducts) {
+                QCOMPARE(dm.rxmdTermek.RecordCount(), 0);
+                QVERIFY2(log.contains("] Exception:a termek.dbf olvashatatlan "), qPrintable(log));
+                QVERIFY2(!log.contains("] start "), qPrintable(log));  // the rest skipped
+                QCOMPARE(dm.rxmdMegfej_Arhiv.RecordCount(), 0);
+            } else {
+                QCOMPARE(dm.rxmdTermek.RecordCount(), 2);
+                QCOMPARE(GyartoList.size(), 2);
+                QCOMPARE(dm.rxmdMegfej.RecordCount(), 0);
+                QCOMPARE(dm.rxmdMegfej_Arhiv.RecordCount(), 1);
+                QVERIFY2(log.endsWith("] start \r\n"), qPrintable(log));
+                QVERIFY2(!log.contains("Exception:"), qPrintable(log));
+            }
+            dm.tmrSyncTimer();
+            QVERIFY(!QFile::exists(marker));
+            form.hide();
+            SyncRequested = false;
+            SetStartHandler(nullptr);
+            GyartoList.clear();
+        }
+    }
+
 private:
     TdmMessage* message = nullptr;
 };

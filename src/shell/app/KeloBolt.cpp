@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <exception>
 
 
@@ -70,19 +69,7 @@ int main(int argc, char** argv)
     dm.SetMainForm(formMain);
     dm.DataModuleCreate(true);
     lap.Lap(QStringLiteral("data module"));
-    formMain->SetDataReady(dm.DataReady());
-    QObject::connect(&dm, &TdmMain::DataReadyChanged, formMain, &TFormMain::SetDataReady);
-    bool windowUp = false;
-    auto afterWindow = [&dm, &lap, &windowUp] {
-        if (windowUp) return;
-        windowUp = true;
-        lap.Lap(QStringLiteral("main window shown"));
-        dm.RunStepsAfterWindow();
-        lap.Lap(QStringLiteral("data ready"));
-    };
-    QObject::connect(formMain, &TFormMain::FirstPainted, &dm, afterWindow, Qt::SingleShotConnection);
-    // A window system that never paints it (a minimised start) does not keep the data out.
-    QTimer::singleShot(2000, &dm, afterWindow);
+    dm.RunStepsAfterFirstPaint(formMain);
     // 9.
     formMain->show();
     lap.Lap(QStringLiteral("main window show"));

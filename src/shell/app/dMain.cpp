@@ -139,9 +139,21 @@ void TdmMain::RunSteps(bool all)
 void TdmMain::RunStepsAfterWindow()
 {
     if (FDataReady) return;
+    ReportStartupStep(QStringLiteral("main window shown"), 0, 0);
+    TStartupLap lap;
     RunSteps(true);
     FDataReady = true;
     emit DataReadyChanged(true);
+    lap.Lap(QStringLiteral("data ready"));
+}
+
+void TdmMain::RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs)
+{
+    form->SetDataReady(FDataReady);
+    connect(this, &TdmMain::DataReadyChanged, form, &TFormMain::SetDataReady, Qt::UniqueConnection);
+    if (FDataReady) return;
+    connect(form, &TFormMain::FirstPainted, this, &TdmMain::RunStepsAfterWindow, Qt::SingleShotConnection);
+    QTimer::singleShot(fallbackMs, this, &TdmMain::RunStepsAfterWindow);
 }
 
 void TdmMain::tmrSyncTimer()

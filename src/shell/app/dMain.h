@@ -34,6 +34,11 @@ public:
     // False only between DataModuleCreate(true) and the end of RunStepsAfterWindow: meanwhile the
     // commands that read the data are off and a sync tick waits for the next one.
     bool DataReady() const { return FDataReady; }
+    // Brings the main window up before the steps left by DataModuleCreate(true): its data
+    // commands follow DataReady(), and RunStepsAfterWindow runs once the window has been painted
+    // for the first time, or after fallbackMs at the latest (a window system that does not paint
+    // it, a minimised start). Call before showing the window.
+    void RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs = 2000);
     // The start-up steps not run yet, in their order (with all false: up to the first afterWindow
     // step); throws what a step throws (the rest are skipped).
     void RunStartupSteps(bool all = true);
