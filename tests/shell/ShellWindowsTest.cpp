@@ -529,22 +529,27 @@ private slots:
         GyartoList.clear();
     }
 
-    // The main window comes up before the products, the archive pass, the layouts and the links:
-    // until they are in, the commands that read them are off, the automatic synchronisation and
-    // the sync tick wait, and nothing of them is half there; once the window has been painted
-    // they load and everything comes on. A step that fails there is logged and skips the rest,
-    // and the commands still come on (the program goes on with what it has, as before).
-    void mainWindowComesUpBeforeTheDataAndItsCommandsWaitForIt()
+    // The main window comes up before the products, the archive pass, the layouts and the links.
+    // Until they are in, the sync tick waits, and a command that reads them waits for them: one
+    // given before the loads began runs them first, one that comes in while they run (through a
+    // wait window) runs after them, and the automatic synchronisation waits for the first paint
+    // to bring them. A step that fails there is logged and skips the rest, and the commands go on
+    // with what there is, as at a start before.
+    void mainWindowComesUpBeforeTheDataAndCommandsWaitForIt()
     {
+        enum TWhen { AutoSyncAfterPaint, ClickBeforePaint, ClickDuringLoad, ProductsFail };
         const struct {
             const char* name;
-            bool failProducts;
-        } cases[] = {{"all steps", false}, {"products fail", true}};
+            TWhen when;
+        } cases[] = {{"automatic sync after the first paint", AutoSyncAfterPaint},
+                     {"Sync pressed before the first paint", ClickBeforePaint},
+                     {"Sync pressed while the products load", ClickDuringLoad},
+                     {"the products fail", ProductsFail}};
         for (const auto& c : cases) {
             TTempProgramDir dir;
             CreateStartupFolders();
             TMainIni ini;
-            ini.AutoDataSync = true;
+            ini.AutoDataSync = c.when == AutoSyncAfterPaint || c.when == ProductsFail;
             QVERIFY(WriteMainIni(ini));
             {
                 TListDBFField l;
@@ -570,19 +575,30 @@ private slots:
             }
             dir.Write("Data/Tetel/BOLT01-24-00001.mgr", "dokumentum");
             const QString marker = dir.File("Data/termek.zip.ftp");
-            QVector<TStartRequest> started;
-            SetStartHandler([&](const TStartRequest& r) {
-                started << r;
-                return true;
-            });
             SyncRequested = false;
             GyartoList.clear();
 
             TdmMain dm;
-            if (c.failProducts)
+            // What the synchronisation command saw when it started the transfer tool.
+            QVector<int> productsSeen, archivedSeen;
+            SetStartHandler([&](const TStartRequest&) {
+                productsSeen << dm.rxmdTermek.RecordCount();
+                archivedSeen << dm.rxmdMegfej_Arhiv.RecordCount();
+                return true;
+            });
+            TFormMain form;
+            if (c.when == ProductsFail)
                 for (auto& step : dm.StartupSteps)
                     if (step.name == "products") step.run = [] { throw std::runtime_error("a termek.dbf olvashatatlan"); };
-            TFormMain form;
+            if (c.when == ClickDuringLoad)
+                for (int i = 0; i < dm.StartupSteps.size(); ++i)
+                    if (dm.StartupSteps[i].name == "products") {
+                        dm.StartupSteps.insert(i, {"a click let in by a wait window", [&] {
+                            QTest::mouseClick(form.btnSync, Qt::LeftButton);
+                            QVERIFY(productsSeen.isEmpty());
+                        }, true});
+                        break;
+                    }
             dm.SetMainForm(&form);
             dm.DataModuleCreate(true);
             dm.RunStepsAfterFirstPaint(&form, 30000);
@@ -596,29 +612,24 @@ private slots:
             dm.tmrSyncTimer();
             QVERIFY(QFile::exists(marker));  // the tick waits for the products
 
-            form.show();
-            QVERIFY(started.isEmpty());  // AutoDataSync waits for the data too
-            QPushButton* off[] = {form.btnCikklista, form.btnMegrendeles, form.btnSync, form.btnArhivMegrendelesek};
-            QPushButton* on[] = {form.btnNewBersion, form.btnDokumentumok, form.btnBeallitasok, form.btnNevjegy, form.btnKilep};
-            if (!dm.DataReady()) {
-                for (QPushButton* b : off) QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-                for (QPushButton* b : on) QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+            if (c.when == ClickBeforePaint) {
+                QTest::mouseClick(form.btnSync, Qt::LeftButton);
+                QVERIFY(dm.DataReady());  // the click brought the data in first
             }
-            // The first paint brings the rest in.
+            form.show();
             QTRY_VERIFY_WITH_TIMEOUT(dm.DataReady(), 30000);
-            for (QPushButton* b : off) QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-            QCOMPARE(started.size(), 1);  // the automatic synchronisation, once
+            QTRY_COMPARE_WITH_TIMEOUT(productsSeen.size(), 1, 30000);  // the synchronisation ran once
             const QString log = DecodeCodePage(dir.Read("Data/debug.txt"), 1250);
-            if (c.failProducts) {
-                QCOMPARE(dm.rxmdTermek.RecordCount(), 0);
+            if (c.when == ProductsFail) {
+                QCOMPARE(productsSeen[0], 0);
+                QCOMPARE(archivedSeen[0], 0);  // the archive pass was skipped
                 QVERIFY2(log.contains("] Exception:a termek.dbf olvashatatlan "), qPrintable(log));
-                QVERIFY2(!log.contains("] start "), qPrintable(log));  // the rest skipped
-                QCOMPARE(dm.rxmdMegfej_Arhiv.RecordCount(), 0);
+                QVERIFY2(!log.contains("] start "), qPrintable(log));
             } else {
-                QCOMPARE(dm.rxmdTermek.RecordCount(), 2);
+                QCOMPARE(productsSeen[0], 2);
+                QCOMPARE(archivedSeen[0], 1);
                 QCOMPARE(GyartoList.size(), 2);
                 QCOMPARE(dm.rxmdMegfej.RecordCount(), 0);
-                QCOMPARE(dm.rxmdMegfej_Arhiv.RecordCount(), 1);
                 QVERIFY2(log.endsWith("] start \r\n"), qPrintable(log));
                 QVERIFY2(!log.contains("Exception:"), qPrintable(log));
             }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 TdmMain* dmMain = nullptr;
 
@@ -138,19 +139,33 @@ void TdmMain::RunSteps(bool all)
 
 void TdmMain::RunStepsAfterWindow()
 {
-    if (FDataReady) return;
+    if (FDataReady || FRunningAfterWindow) return;
+    FRunningAfterWindow = true;
     ReportStartupStep(QStringLiteral("main window shown"), 0, 0);
     TStartupLap lap;
     RunSteps(true);
+    FRunningAfterWindow = false;
     FDataReady = true;
-    emit DataReadyChanged(true);
     lap.Lap(QStringLiteral("data ready"));
+    emit DataReadyChanged(true);
+    // From the message loop, not from inside whatever called this.
+    for (auto& command : std::exchange(FWaitingCommands, {})) QTimer::singleShot(0, this, command);
+}
+
+void TdmMain::WhenDataReady(std::function<void()> command, TDataWait wait)
+{
+    if (FDataReady) {
+        command();
+    } else if (!FRunningAfterWindow && wait == TDataWait::Start) {
+        RunStepsAfterWindow();
+        command();
+    } else {
+        FWaitingCommands.append(std::move(command));
+    }
 }
 
 void TdmMain::RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs)
 {
-    form->SetDataReady(FDataReady);
-    connect(this, &TdmMain::DataReadyChanged, form, &TFormMain::SetDataReady, Qt::UniqueConnection);
     if (FDataReady) return;
     connect(form, &TFormMain::FirstPainted, this, &TdmMain::RunStepsAfterWindow, Qt::SingleShotConnection);
     QTimer::singleShot(fallbackMs, this, &TdmMain::RunStepsAfterWindow);

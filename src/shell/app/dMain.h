@@ -28,16 +28,22 @@ public:
     // until they have run; a failure before them skips them too.
     void DataModuleCreate(bool afterWindow = false);
     // The steps left by DataModuleCreate(true), in their order; a failure is logged and skips the
-    // rest. Then DataReady() turns true and DataReadyChanged is emitted. Runs once; later calls
-    // do nothing.
+    // rest. Then DataReady() turns true, DataReadyChanged is emitted and the commands that waited
+    // run. Runs once: a call while they run (from a wait window that lets messages through) or
+    // after them does nothing.
     void RunStepsAfterWindow();
-    // False only between DataModuleCreate(true) and the end of RunStepsAfterWindow: meanwhile the
-    // commands that read the data are off and a sync tick waits for the next one.
+    // False only between DataModuleCreate(true) and the end of RunStepsAfterWindow: meanwhile a
+    // sync tick waits for the next one, and the commands that read the data go through
+    // WhenDataReady.
     bool DataReady() const { return FDataReady; }
-    // Brings the main window up before the steps left by DataModuleCreate(true): its data
-    // commands follow DataReady(), and RunStepsAfterWindow runs once the window has been painted
-    // for the first time, or after fallbackMs at the latest (a window system that does not paint
-    // it, a minimised start). Call before showing the window.
+    // Runs a command that reads the start-up data once it is all in: at once when it is; when
+    // the loads have not begun, they run first (start) or the command waits for them (queue);
+    // a command asked for while they run waits, and runs from the message loop after them.
+    enum class TDataWait { Start, Queue };
+    void WhenDataReady(std::function<void()> command, TDataWait wait = TDataWait::Start);
+    // Runs RunStepsAfterWindow once the main window has been painted for the first time, or after
+    // fallbackMs at the latest (a window system that does not paint it, a minimised start).
+    // Call before showing the window.
     void RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs = 2000);
     // The start-up steps not run yet, in their order (with all false: up to the first afterWindow
     // step); throws what a step throws (the rest are skipped).
@@ -74,6 +80,8 @@ private:
     TFormMain* FMainForm = nullptr;
     QStringList FDamagedTables;  // full names, from the order-tables step
     bool FDataReady = true;
+    bool FRunningAfterWindow = false;
+    QVector<std::function<void()>> FWaitingCommands;
     int FNextStep = 0;         // the first step not run yet
     bool FStepsFailed = false; // a step threw: the rest are skipped
     // Runs the steps from FNextStep on, up to the first afterWindow step unless all; logs a

@@ -154,19 +154,15 @@ void TFormMain::InitForm()
     UpdateStatusBar();
     TMainIni ini;
     ReadMainIni(ini);
-    if (!ini.AutoDataSync) return;
-    if (FDataReady) actSync->trigger();
-    else FSyncWhenReady = true;
+    // The synchronisation reloads what the start-up loads read: it waits for them, and does not
+    // hurry them (the window is up first).
+    if (ini.AutoDataSync) WithStartupData([this] { actSync->trigger(); }, true);
 }
 
-void TFormMain::SetDataReady(bool ready)
+void TFormMain::WithStartupData(std::function<void()> command, bool queue)
 {
-    FDataReady = ready;
-    for (QAction* a : {actCikklista, actMegrend, actSync, actArhiv}) a->setEnabled(ready);
-    if (ready && FSyncWhenReady) {
-        FSyncWhenReady = false;
-        actSync->trigger();
-    }
+    if (dmMain) dmMain->WhenDataReady(std::move(command), queue ? TdmMain::TDataWait::Queue : TdmMain::TDataWait::Start);
+    else command();
 }
 
 bool TFormMain::event(QEvent* event)
@@ -209,9 +205,14 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
 
 void TFormMain::actCikklistaExecute()
 {
-    if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+    WithStartupData([this] {
+        if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+    });
 }
-void TFormMain::actMegrendExecute() { OpenOrderList(false); }
+void TFormMain::actMegrendExecute()
+{
+    WithStartupData([this] { OpenOrderList(false); });
+}
 
 void TFormMain::OpenOrderList(bool archive)
 {
@@ -233,8 +234,10 @@ void TFormMain::actBeallitasokExecute()
 
 void TFormMain::actSyncExecute()
 {
-    SyncRequested = true;
-    StartFtpTransfer(true, true);
+    WithStartupData([] {
+        SyncRequested = true;
+        StartFtpTransfer(true, true);
+    });
 }
 
 void TFormMain::actNewVersionExecute()
@@ -244,11 +247,13 @@ void TFormMain::actNewVersionExecute()
 
 void TFormMain::actArhivExecute()
 {
-    if (!FileExistsCI(GetDataDir() + QStringLiteral("arhivmegfej.dbf"))) {
-        ShowMsg(QStringLiteral("Archív megrendelések"), QStringLiteral("Nincs archív megrendelés!"));
-        return;
-    }
-    OpenOrderList(true);
+    WithStartupData([this] {
+        if (!FileExistsCI(GetDataDir() + QStringLiteral("arhivmegfej.dbf"))) {
+            ShowMsg(QStringLiteral("Archív megrendelések"), QStringLiteral("Nincs archív megrendelés!"));
+            return;
+        }
+        OpenOrderList(true);
+    });
 }
 
 void TFormMain::actDocExecute()

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -18,10 +19,6 @@ public:
     void InitForm() override;
     void UpdateCaption(bool recount) override;
     void UpdateStatusBar();
-    // Off while the start-up data is still coming in: the commands that read it (product list,
-    // orders, archived orders, synchronisation) are disabled, and an automatic synchronisation of
-    // the first show waits until the data is ready.
-    void SetDataReady(bool ready);
 
     QAction *actCikklista, *actMegrend, *actSync, *actNewVersion, *actArhiv, *actDoc, *actBeallitasok, *actNevjegy, *actKilep;
     QPushButton *btnCikklista, *btnMegrendeles, *btnSync, *btnNewBersion, *btnArhivMegrendelesek, *btnDokumentumok,
@@ -53,10 +50,11 @@ protected:
 
 private:
     QPushButton* MakeButton(const char* name, QAction* action, int left, int top, int width, int iconKind);
+    // Runs a command that reads the start-up data through dmMain->WhenDataReady (at once without
+    // a data module); queue: wait for the loads rather than run them first.
+    void WithStartupData(std::function<void()> command, bool queue = false);
     bool FFirstShowDone = false;
     bool FPainted = false;
-    bool FDataReady = true;
-    bool FSyncWhenReady = false;  // AutoDataSync met data not yet in
 };
 
 extern TFormMain* FormMain;
