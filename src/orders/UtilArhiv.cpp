@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 void LogQuietly(const QString& line)
@@ -39,28 +40,44 @@ bool SameOrder(const TDataSet& a, const TDataSet& b)
     return true;
 }
 
-// The plain files of the two document folders by lower-case name, listed once per pass: a
-// case-folding lookup per order would read the whole folder for every order moved.
+// The plain files of the two document folders by lower-case name, for documents whose name is
+// spelt in another letter case. A folder is listed once per pass, and only when a document is not
+// found under its exact name: a case-folding lookup per order would read the whole folder for
+// every order moved, and listing folders of thousands of documents at every start costs more
+// than the rest of the pass.
 struct TDocumentFolders {
-    QHash<QString, QString> current;   // Data/Tetel
-    QHash<QString, QString> archived;  // Data/Tetel/Arhiv
-
     static QHash<QString, QString> List(const QString& folder)
     {
         QHash<QString, QString> out;
         const QDir dir(FindFileCI(folder));
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
             out.insert(name.toLower(), dir.filePath(name));
         return out;
     }
-    TDocumentFolders() : current(List(GetTetelDir())), archived(List(GetTetelArhivDir())) {}
 
-    // The file as it exists (exact spelling first, then in any letter case), else exact.
-    static QString Find(const QHash<QString, QString>& files, const QString& exact)
-    {
-        if (QFileInfo::exists(exact)) return exact;
-        return files.value(QFileInfo(exact).fileName().toLower(), exact);
-    }
+    struct TFolder {
+        QString (*path)();
+        std::optional<QHash<QString, QString>> files;
+
+        // The file as it exists (exact spelling first, then in any letter case), else exact.
+        QString Find(const QString& exact)
+        {
+            if (QFileInfo::exists(exact)) return exact;
+            if (!files) files = List(path());
+            return files->value(QFileInfo(exact).fileName().toLower(), exact);
+        }
+        // A file that appeared or went after the folder was listed; nothing to do before that.
+        void Added(const QString& key, const QString& file)
+        {
+            if (files) files->insert(key, file);
+        }
+        void Removed(const QString& key)
+        {
+            if (files) files->remove(key);
+        }
+    };
+    TFolder current{&GetTetelDir, {}};      // Data/Tetel
+    TFolder archived{&GetTetelArhivDir, {}};  // Data/Tetel/Arhiv
 };
 
 // Copies the order's document into the archive folder and deletes the original once the copy
@@ -72,9 +89,9 @@ struct TDocumentFolders {
 bool MoveDocumentToArchive(const QString& number, TDocumentFolders& folders)
 {
     const QString key = QFileInfo(OrderDocumentPath(number)).fileName().toLower();
-    const QString target = TDocumentFolders::Find(folders.archived, ArchivedOrderDocumentPath(number));
+    const QString target = folders.archived.Find(ArchivedOrderDocumentPath(number));
     const QString temp = ArchivedOrderDocumentPath(number) + QStringLiteral(".tmp");
-    const QString source = TDocumentFolders::Find(folders.current, OrderDocumentPath(number));
+    const QString source = folders.current.Find(OrderDocumentPath(number));
     if (!QFileInfo(source).isFile()) {
         QFile::remove(temp);  // left by a pass that was stopped after the move
         return true;          // no document, or moved by an interrupted pass
@@ -98,10 +115,10 @@ bool MoveDocumentToArchive(const QString& number, TDocumentFolders& folders)
         QFile::remove(temp);
         return false;
     }
-    folders.archived.insert(key, target);
+    folders.archived.Added(key, target);
     if (QFileInfo(target).size() != bytes.size()) return false;
     if (!QFile::remove(source)) return false;
-    folders.current.remove(key);
+    folders.current.Removed(key);
     return true;
 }
 

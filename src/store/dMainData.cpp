@@ -4,6 +4,7 @@
 #include "FileLookup.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "StartupTimes.h"
 #include "UtilDataSet.h"
 #include "UtilMegfej.h"
 
@@ -95,14 +96,18 @@ void TMainData::RefreshProducts()
         dbfTemp.Close();
         AfterRefresh();
     }};
+    TStartupLap lap;
     LoadDbfIntoMemory(rxmdTermek, file);
+    lap.Lap(QStringLiteral("  product table"));
     if (!dbfTemp.Active())
         throw EDataSetError(QStringLiteral("A termékek nem tölthetők be: %1").arg(dbfTemp.LastError()));
     LoadSimpleIDList(GyartoList, &dbfTemp, "UGYKOD", "UGYNEV");
     SortSimpleIDByName(GyartoList);
+    lap.Lap(QStringLiteral("  manufacturers"));
     TListVonalkod fresh;
     LoadVonalkodList(dbfTemp, fresh);
     VonalkodList = fresh;
+    lap.Lap(QStringLiteral("  barcodes"));
 }
 
 bool TMainData::CreateOrderTables(QStringList* damaged)

@@ -529,6 +529,119 @@ private slots:
         GyartoList.clear();
     }
 
+    // The main window comes up before the products, the archive pass, the layouts and the links.
+    // Until they are in, the sync tick waits, and a command that reads them waits for them: one
+    // given before the loads began runs them first, one that comes in while they run (through a
+    // wait window) runs after them, and the automatic synchronisation waits for the first paint
+    // to bring them. A step that fails there is logged and skips the rest, and the commands go on
+    // with what there is, as at a start before.
+    void mainWindowComesUpBeforeTheDataAndCommandsWaitForIt()
+    {
+        enum TWhen { AutoSyncAfterPaint, ClickBeforePaint, ClickDuringLoad, ProductsFail };
+        const struct {
+            const char* name;
+            TWhen when;
+        } cases[] = {{"automatic sync after the first paint", AutoSyncAfterPaint},
+                     {"Sync pressed before the first paint", ClickBeforePaint},
+                     {"Sync pressed while the products load", ClickDuringLoad},
+                     {"the products fail", ProductsFail}};
+        for (const auto& c : cases) {
+            TTempProgramDir dir;
+            CreateStartupFolders();
+            TMainIni ini;
+            ini.AutoDataSync = c.when == AutoSyncAfterPaint || c.when == ProductsFail;
+            QVERIFY(WriteMainIni(ini));
+            {
+                TListDBFField l;
+                AddDBFField(l, "KOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYKOD", TFieldType::String, false, 0, 10);
+                AddDBFField(l, "UGYNEV", TFieldType::String, false, 0, 20);
+                TDbfWriter w;
+                QVERIFY(w.Begin(dir.File("Data/termek.dbf"), l, 1250));
+                w.Append({"T1", "G1", QStringLiteral("Gyártó")});
+                w.Append({"T2", "G2", QStringLiteral("Ábécé")});
+                QVERIFY(w.Commit());
+            }
+            // An old sent order for the archive pass, and a product download for the sync tick.
+            QVERIFY(CreateOrderHeaderTables());
+            {
+                TDbf megfej;
+                QVERIFY(OpenDBF(megfej, MegfejFileName(), 1250));
+                megfej.Append();
+                SetFieldValue(&megfej, "BIZSORSZAM", "BOLT01-24-00001");
+                SetFieldValue(&megfej, "KELT", QDate::currentDate().addDays(-100));
+                SetFieldValue(&megfej, "STATE", 1);
+                megfej.Post();
+            }
+            dir.Write("Data/Tetel/BOLT01-24-00001.mgr", "dokumentum");
+            const QString marker = dir.File("Data/termek.zip.ftp");
+            SyncRequested = false;
+            GyartoList.clear();
+
+            TdmMain dm;
+            // What the synchronisation command saw when it started the transfer tool.
+            QVector<int> productsSeen, archivedSeen;
+            SetStartHandler([&](const TStartRequest&) {
+                productsSeen << dm.rxmdTermek.RecordCount();
+                archivedSeen << dm.rxmdMegfej_Arhiv.RecordCount();
+                return true;
+            });
+            TFormMain form;
+            if (c.when == ProductsFail)
+                for (auto& step : dm.StartupSteps)
+                    if (step.name == "products") step.run = [] { throw std::runtime_error("a termek.dbf olvashatatlan"); };
+            if (c.when == ClickDuringLoad)
+                for (int i = 0; i < dm.StartupSteps.size(); ++i)
+                    if (dm.StartupSteps[i].name == "products") {
+                        dm.StartupSteps.insert(i, {"a click let in by a wait window", [&] {
+                            QTest::mouseClick(form.btnSync, Qt::LeftButton);
+                            QVERIFY(productsSeen.isEmpty());
+                        }, true});
+                        break;
+                    }
+            dm.SetMainForm(&form);
+            dm.DataModuleCreate(true);
+            dm.RunStepsAfterFirstPaint(&form, 30000);
+            // Before the window: the order headers, not yet archived; no product, no "start".
+            QVERIFY2(!dm.DataReady(), c.name);
+            QCOMPARE(dm.rxmdMegfej.RecordCount(), 1);
+            QCOMPARE(dm.rxmdTermek.RecordCount(), 0);
+            QVERIFY(GyartoList.isEmpty());
+            QVERIFY(!dir.Read("Data/debug.txt").contains("] start "));
+            dir.Write("Data/termek.zip.ftp", "");
+            dm.tmrSyncTimer();
+            QVERIFY(QFile::exists(marker));  // the tick waits for the products
+
+            if (c.when == ClickBeforePaint) {
+                QTest::mouseClick(form.btnSync, Qt::LeftButton);
+                QVERIFY(dm.DataReady());  // the click brought the data in first
+            }
+            form.show();
+            QTRY_VERIFY_WITH_TIMEOUT(dm.DataReady(), 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(productsSeen.size(), 1, 30000);  // the synchronisation ran once
+            const QString log = DecodeCodePage(dir.Read("Data/debug.txt"), 1250);
+            if (c.when == ProductsFail) {
+                QCOMPARE(productsSeen[0], 0);
+                QCOMPARE(archivedSeen[0], 0);  // the archive pass was skipped
+                QVERIFY2(log.contains("] Exception:a termek.dbf olvashatatlan "), qPrintable(log));
+                QVERIFY2(!log.contains("] start "), qPrintable(log));
+            } else {
+                QCOMPARE(productsSeen[0], 2);
+                QCOMPARE(archivedSeen[0], 1);
+                QCOMPARE(GyartoList.size(), 2);
+                QCOMPARE(dm.rxmdMegfej.RecordCount(), 0);
+                QVERIFY2(log.endsWith("] start \r\n"), qPrintable(log));
+                QVERIFY2(!log.contains("Exception:"), qPrintable(log));
+            }
+            dm.tmrSyncTimer();
+            QVERIFY(!QFile::exists(marker));
+            form.hide();
+            SyncRequested = false;
+            SetStartHandler(nullptr);
+            GyartoList.clear();
+        }
+    }
+
 private:
     TdmMessage* message = nullptr;
 };

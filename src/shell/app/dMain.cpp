@@ -4,6 +4,7 @@
 #include "FtpTransfer.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "StartupTimes.h"
 #include "UtilArhiv.h"
 #include "UtilDisplayFields.h"
 #include "WebLinks.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 TdmMain* dmMain = nullptr;
 
@@ -64,11 +66,15 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
          }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
-        {QStringLiteral("master data"), [this] { LoadMasterData(); }},
-        {QStringLiteral("archive"), [this] { ArchiveOldOrders(*this); }},
-        {QStringLiteral("grid layouts"), [] { LoadGridFormats(); }},
-        {QStringLiteral("web links"), [] { WebLinkList() = ReadWebLinks(); }},
-        {QStringLiteral("start"), [] { WriteDebugLog(QStringLiteral("start")); }},
+        // The master data (LoadMasterData): customers, then products.
+        {QStringLiteral("customers"), [this] { RefreshCustomers(); }},
+        // From here on nothing is needed to show the main window: these may run once it is up,
+        // with the commands that read the data off until they are through.
+        {QStringLiteral("products"), [this] { RefreshProducts(); }, true},
+        {QStringLiteral("archive"), [this] { ArchiveOldOrders(*this); }, true},
+        {QStringLiteral("grid layouts"), [] { LoadGridFormats(); }, true},
+        {QStringLiteral("web links"), [] { WebLinkList() = ReadWebLinks(); }, true},
+        {QStringLiteral("start"), [] { WriteDebugLog(QStringLiteral("start")); }, true},
     };
 }
 
@@ -86,33 +92,89 @@ void TdmMain::SetMainForm(TFormMain* form)
     };
 }
 
-void TdmMain::DataModuleCreate()
+void TdmMain::DataModuleCreate(bool afterWindow)
 {
     SyncBusy = false;
+    FNextStep = 0;
+    FStepsFailed = false;
+    FDataReady = !afterWindow;
     // The timer lives from the data module's creation; the splash and wait windows let
     // messages through, so it can tick during the start-up steps already.
     tmrSync.start();
     auto* splash = new TFormSplash();
-    splash->show();
-    QCoreApplication::processEvents();
-    try {
-        RunStartupSteps();
-    } catch (const std::exception& e) {
-        aeMainException(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        aeMainException(QStringLiteral("ismeretlen hiba"));
+    {
+        TStartupStepTimer time(QStringLiteral("splash"));
+        splash->show();
+        QCoreApplication::processEvents();
     }
+    RunSteps(!afterWindow);
     splash->close();
     delete splash;
     if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
 }
 
-void TdmMain::RunStartupSteps()
+void TdmMain::RunStartupSteps(bool all)
 {
-    for (const TStartupStep& step : StartupSteps) step.run();
+    while (!FStepsFailed && FNextStep < StartupSteps.size()) {
+        const TStartupStep& step = StartupSteps[FNextStep];
+        if (!all && step.afterWindow) return;
+        ++FNextStep;
+        TStartupStepTimer time(step.name);
+        step.run();
+    }
+}
+
+void TdmMain::RunSteps(bool all)
+{
+    try {
+        RunStartupSteps(all);
+    } catch (const std::exception& e) {
+        FStepsFailed = true;
+        aeMainException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        FStepsFailed = true;
+        aeMainException(QStringLiteral("ismeretlen hiba"));
+    }
+}
+
+void TdmMain::RunStepsAfterWindow()
+{
+    if (FDataReady || FRunningAfterWindow) return;
+    FRunningAfterWindow = true;
+    ReportStartupStep(QStringLiteral("main window shown"), 0, 0);
+    TStartupLap lap;
+    RunSteps(true);
+    FRunningAfterWindow = false;
+    FDataReady = true;
+    lap.Lap(QStringLiteral("data ready"));
+    emit DataReadyChanged(true);
+    // From the message loop, not from inside whatever called this.
+    for (auto& command : std::exchange(FWaitingCommands, {})) QTimer::singleShot(0, this, command);
+}
+
+void TdmMain::WhenDataReady(std::function<void()> command, TDataWait wait)
+{
+    if (FDataReady) {
+        command();
+    } else if (!FRunningAfterWindow && wait == TDataWait::Start) {
+        RunStepsAfterWindow();
+        command();
+    } else {
+        FWaitingCommands.append(std::move(command));
+    }
+}
+
+void TdmMain::RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs)
+{
+    if (FDataReady) return;
+    connect(form, &TFormMain::FirstPainted, this, &TdmMain::RunStepsAfterWindow, Qt::SingleShotConnection);
+    QTimer::singleShot(fallbackMs, this, &TdmMain::RunStepsAfterWindow);
 }
 
 void TdmMain::tmrSyncTimer()
 {
+    // The start-up loads are still running (a wait window lets the tick in): the tool's results
+    // are applied at a later tick, once the tables they change are in.
+    if (!FDataReady) return;
     SyncTimerTick(*this, SyncBusy, SyncHooks);
 }

@@ -23,13 +23,36 @@ public:
     // step failed: the failure is logged as "Exception:" + text and the remaining steps skipped).
     // An order table that could not be made right does not stop the steps: after the splash has
     // closed the user is told which file is damaged (ShowMsg).
-    void DataModuleCreate();
-    // The start-up steps in their order; throws what a step throws (the rest are skipped).
-    void RunStartupSteps();
+    // With afterWindow, the steps marked afterWindow (the products and what follows them, which
+    // the main window does not need) are left for RunStepsAfterWindow, and DataReady() stays false
+    // until they have run; a failure before them skips them too.
+    void DataModuleCreate(bool afterWindow = false);
+    // The steps left by DataModuleCreate(true), in their order; a failure is logged and skips the
+    // rest. Then DataReady() turns true, DataReadyChanged is emitted and the commands that waited
+    // run. Runs once: a call while they run (from a wait window that lets messages through) or
+    // after them does nothing.
+    void RunStepsAfterWindow();
+    // False only between DataModuleCreate(true) and the end of RunStepsAfterWindow: meanwhile a
+    // sync tick waits for the next one, and the commands that read the data go through
+    // WhenDataReady.
+    bool DataReady() const { return FDataReady; }
+    // Runs a command that reads the start-up data once it is all in: at once when it is; when
+    // the loads have not begun, they run first (start) or the command waits for them (queue);
+    // a command asked for while they run waits, and runs from the message loop after them.
+    enum class TDataWait { Start, Queue };
+    void WhenDataReady(std::function<void()> command, TDataWait wait = TDataWait::Start);
+    // Runs RunStepsAfterWindow once the main window has been painted for the first time, or after
+    // fallbackMs at the latest (a window system that does not paint it, a minimised start).
+    // Call before showing the window.
+    void RunStepsAfterFirstPaint(TFormMain* form, int fallbackMs = 2000);
+    // The start-up steps not run yet, in their order (with all false: up to the first afterWindow
+    // step); throws what a step throws (the rest are skipped).
+    void RunStartupSteps(bool all = true);
 
     struct TStartupStep {
         QString name;
         std::function<void()> run;
+        bool afterWindow = false;  // may run once the main window is up
     };
     // The steps RunStartupSteps runs, in order. Tests may replace them.
     QVector<TStartupStep> StartupSteps;
@@ -46,6 +69,8 @@ public:
 signals:
     // A status file of the transfer tool was applied to rxmdMegfej: an open order list recounts.
     void OrderHeadersSynced();
+    // DataReady() changed.
+    void DataReadyChanged(bool ready);
 
 public slots:
     // One tick of the synchronisation cycle (UtilSync).
@@ -54,6 +79,14 @@ public slots:
 private:
     TFormMain* FMainForm = nullptr;
     QStringList FDamagedTables;  // full names, from the order-tables step
+    bool FDataReady = true;
+    bool FRunningAfterWindow = false;
+    QVector<std::function<void()>> FWaitingCommands;
+    int FNextStep = 0;         // the first step not run yet
+    bool FStepsFailed = false; // a step threw: the rest are skipped
+    // Runs the steps from FNextStep on, up to the first afterWindow step unless all; logs a
+    // failure (the rest are then skipped).
+    void RunSteps(bool all);
 };
 
 extern TdmMain* dmMain;

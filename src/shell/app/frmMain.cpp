@@ -154,7 +154,25 @@ void TFormMain::InitForm()
     UpdateStatusBar();
     TMainIni ini;
     ReadMainIni(ini);
-    if (ini.AutoDataSync) actSync->trigger();
+    // The synchronisation reloads what the start-up loads read: it waits for them, and does not
+    // hurry them (the window is up first).
+    if (ini.AutoDataSync) WithStartupData([this] { actSync->trigger(); }, true);
+}
+
+void TFormMain::WithStartupData(std::function<void()> command, bool queue)
+{
+    if (dmMain) dmMain->WhenDataReady(std::move(command), queue ? TdmMain::TDataWait::Queue : TdmMain::TDataWait::Start);
+    else command();
+}
+
+bool TFormMain::event(QEvent* event)
+{
+    const bool done = TBaseForm::event(event);
+    if (event->type() == QEvent::Paint && !FPainted) {
+        FPainted = true;
+        QMetaObject::invokeMethod(this, &TFormMain::FirstPainted, Qt::QueuedConnection);
+    }
+    return done;
 }
 
 void TFormMain::UpdateCaption(bool)
@@ -187,9 +205,14 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
 
 void TFormMain::actCikklistaExecute()
 {
-    if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+    WithStartupData([this] {
+        if (dmMain) ProductListOpen(*dmMain, false, TOrderSaveMode::New, QString(), this);
+    });
 }
-void TFormMain::actMegrendExecute() { OpenOrderList(false); }
+void TFormMain::actMegrendExecute()
+{
+    WithStartupData([this] { OpenOrderList(false); });
+}
 
 void TFormMain::OpenOrderList(bool archive)
 {
@@ -211,8 +234,10 @@ void TFormMain::actBeallitasokExecute()
 
 void TFormMain::actSyncExecute()
 {
-    SyncRequested = true;
-    StartFtpTransfer(true, true);
+    WithStartupData([] {
+        SyncRequested = true;
+        StartFtpTransfer(true, true);
+    });
 }
 
 void TFormMain::actNewVersionExecute()
@@ -222,11 +247,13 @@ void TFormMain::actNewVersionExecute()
 
 void TFormMain::actArhivExecute()
 {
-    if (!FileExistsCI(GetDataDir() + QStringLiteral("arhivmegfej.dbf"))) {
-        ShowMsg(QStringLiteral("Archív megrendelések"), QStringLiteral("Nincs archív megrendelés!"));
-        return;
-    }
-    OpenOrderList(true);
+    WithStartupData([this] {
+        if (!FileExistsCI(GetDataDir() + QStringLiteral("arhivmegfej.dbf"))) {
+            ShowMsg(QStringLiteral("Archív megrendelések"), QStringLiteral("Nincs archív megrendelés!"));
+            return;
+        }
+        OpenOrderList(true);
+    });
 }
 
 void TFormMain::actDocExecute()

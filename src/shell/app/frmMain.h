@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -39,12 +40,21 @@ public slots:
     void actNevjegyExecute();
     void actKilepExecute();
 
+signals:
+    // The window has been painted for the first time (emitted once, after that paint).
+    void FirstPainted();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QPushButton* MakeButton(const char* name, QAction* action, int left, int top, int width, int iconKind);
+    // Runs a command that reads the start-up data through dmMain->WhenDataReady (at once without
+    // a data module); queue: wait for the loads rather than run them first.
+    void WithStartupData(std::function<void()> command, bool queue = false);
     bool FFirstShowDone = false;
+    bool FPainted = false;
 };
 
 extern TFormMain* FormMain;
