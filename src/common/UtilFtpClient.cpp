@@ -37,14 +37,6 @@ struct TFtpCallbacks {
         static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
         return size * count;
     }
-    static int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
-    {
-        if (type != CURLINFO_HEADER_OUT) return 0;
-        auto* self = static_cast<TFtpClient*>(user);
-        for (size_t i = 0; i < size; ++i)
-            if (data[i] == '\n') ++self->FCommands;
-        return 0;
-    }
 };
 
 namespace {
@@ -113,9 +105,6 @@ void TFtpClient::ApplyCommonOptions()
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, FErrorBuffer);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &TFtpCallbacks::ToBuffer);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &FHeaders);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &TFtpCallbacks::Debug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, FTls.Mode == 2 ? "ftps" : "ftp");
     if (FTls.Mode != 0) {
         // Control and data connections both encrypted, or nothing is done at all. The session

@@ -61,9 +61,6 @@ public:
     // (a part may stay under tempName; a later upload replaces it).
     bool Upload(const QString& absDir, const QString& name, const QString& tempName, QIODevice* in);
 
-    // The FTP commands sent since the last reset (for measurements).
-    int CommandCount() const { return FCommands; }
-    void ResetCommandCount() { FCommands = 0; }
     QString LastError() const { return FLastError; }
 
 private:
@@ -94,7 +91,6 @@ private:
     void* FQuote = nullptr;  // the command list of the current request
     QString FLoginDir;
     QString FLastError;
-    int FCommands = 0;
     QByteArray FHeaders;
     char FErrorBuffer[256] = {};
 

@@ -17,6 +17,7 @@
 namespace {
 
 const QDateTime kClock(QDate(2026, 6, 15), QTime(10, 20, 30));
+const int kManyFiles = 6;  // in the server's folder /sok
 
 QByteArray RunOpenssl(const QStringList& args, const QString& dir)
 {
@@ -89,9 +90,14 @@ protected:
         FCerts = new TCertificates;
         FRoot = new QTemporaryDir;
         WriteFileAt(FRoot->path() + "/arak/arlista.txt", "titkos árlista", QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        for (int i = 0; i < kManyFiles; ++i)
+            WriteFileAt(FRoot->path() + QStringLiteral("/sok/tetel%1.txt").arg(i), QByteArray(1000 + i * 700, char('a' + i)),
+                        QDateTime(QDate(2026, 3, 2), QTime(9, i)));
         const auto start = [](const char* mode) {
             QStringList options{QStringLiteral("--command-log=@DIR@/commands.log")};
-            if (*mode) options << QStringLiteral("--tls=") + QLatin1String(mode) << QStringLiteral("--cert=") + FCerts->Path("srv.pem");
+            if (*mode)
+                options << QStringLiteral("--tls=") + QLatin1String(mode) << QStringLiteral("--cert=") + FCerts->Path("srv.pem")
+                        << QStringLiteral("--tls-log=@DIR@/tls.log");
             return TTestFtpServer::StartPyftpd(FRoot->path(), {QStringLiteral("u")}, true, options).release();
         };
         FExplicit = start("explicit");
@@ -171,6 +177,43 @@ TEST_F(Ftps, MirrorsOverExplicitAndImplicitWithTheCertificateChecked)
         ASSERT_GE(log.size(), 3);
         EXPECT_TRUE(log.at(1).endsWith(QStringLiteral("Connect to FTPS (server: 127.0.0.1 user: u)"))) << log.at(1).toStdString();
         EXPECT_TRUE(log.at(2).endsWith(QStringLiteral("OK"))) << log.at(2).toStdString();
+    }
+}
+
+// A mirror of several files costs one login and one full handshake: every listing and file
+// travels on a data connection that resumes the control connection's TLS session, which the
+// server confirms for each one.
+TEST_F(Ftps, OneLoginAndResumedSessionsForAWholeMirror)
+{
+    for (const bool implicit : {false, true}) {
+        SCOPED_TRACE(implicit ? "implicit" : "explicit");
+        TTestFtpServer* server = implicit ? FImplicit : FExplicit;
+        QDir(FProg.File("Data")).removeRecursively();
+        QDir().mkpath(FProg.File("Data/Arak"));
+        const qsizetype commandsBefore = server->Commands().size();
+        const qsizetype sessionsBefore = server->LogLines(QStringLiteral("tls.log")).size();
+        TFTPSyncItem item = Item(server, {implicit ? 2 : 1, "nagyker-ca.pem", ""});
+        item.Dirs[0].FtpDir = QStringLiteral("/sok");
+        TConsoleSync sync;
+        ASSERT_EQ(sync.SyncItem(item).size(), kManyFiles) << LogLines(FProg).join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < kManyFiles; ++i)
+            EXPECT_EQ(ReadWholeFile(FProg.File(QStringLiteral("Data/Arak/tetel%1.txt").arg(i))), QByteArray(1000 + i * 700, char('a' + i)));
+
+        QMap<QByteArray, int> verbs;
+        for (const QByteArray& command : server->Commands().mid(commandsBefore - 1))
+            if (!command.isEmpty()) ++verbs[command.split(' ').first().toUpper()];
+        EXPECT_EQ(verbs.value("AUTH"), implicit ? 0 : 1);
+        EXPECT_EQ(verbs.value("USER"), 1);
+        EXPECT_EQ(verbs.value("PASS"), 1);
+        EXPECT_EQ(verbs.value("RETR"), kManyFiles);
+        const int listings = verbs.value("MLSD") + verbs.value("LIST") + verbs.value("NLST");
+        EXPECT_GE(listings, 1);
+
+        QList<QByteArray> sessions = server->LogLines(QStringLiteral("tls.log")).mid(sessionsBefore - 1);
+        sessions.removeAll(QByteArray());
+        ASSERT_EQ(sessions.size(), 1 + kManyFiles + listings) << sessions.join('\n').constData();
+        EXPECT_TRUE(sessions.first().startsWith("control new ")) << sessions.first().constData();
+        for (const QByteArray& data : sessions.mid(1)) EXPECT_TRUE(data.startsWith("data resumed ")) << data.constData();
     }
 }
 

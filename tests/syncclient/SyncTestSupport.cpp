@@ -91,7 +91,12 @@ TTestFtpServer::~TTestFtpServer()
 
 QList<QByteArray> TTestFtpServer::Commands() const
 {
-    return ReadWholeFile(FDir.filePath(QStringLiteral("commands.log"))).split('\n');
+    return LogLines(QStringLiteral("commands.log"));
+}
+
+QList<QByteArray> TTestFtpServer::LogLines(const QString& name) const
+{
+    return ReadWholeFile(FDir.filePath(name)).split('\n');
 }
 
 void WriteFileAt(const QString& path, const QByteArray& bytes, const QDateTime& mtime)

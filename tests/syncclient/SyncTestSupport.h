@@ -23,6 +23,8 @@ public:
     int Port() const { return FPort; }
     // The commands the fake server received so far, one per line, as raw bytes.
     QList<QByteArray> Commands() const;
+    // The lines of a file the server writes into its own folder (an option naming "@DIR@/NAME").
+    QList<QByteArray> LogLines(const QString& name) const;
 
 private:
     TTestFtpServer() = default;

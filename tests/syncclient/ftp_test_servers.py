@@ -3,7 +3,7 @@
 
   ftp_test_servers.py pyftpd ROOT USERS PASSWORD PORTFILE [--no-mlsd] [--encoding=ENC]
                         [--no-utf8-feat] [--utf8-on-opts] [--write] [--upload-limit=N]
-                        [--tls=explicit|implicit --cert=PEM] [--command-log=FILE]
+                        [--tls=explicit|implicit --cert=PEM] [--tls-log=FILE] [--command-log=FILE]
       Debian's pyftpdlib, every user of the comma-separated USERS with PASSWORD, read-only
       unless --write.
       --encoding: the encoding of names on the control and listing connections (default
@@ -12,6 +12,8 @@
       rename and delete; --upload-limit=N: uploads are read at N bytes a second.
       --tls: FTPS with the certificate and key of PEM, explicit (AUTH TLS) or implicit (TLS
       from the first byte), control and data connections both required to be encrypted;
+      --tls-log: one line per finished handshake appended to FILE: "control" or "data", "new"
+      or "resumed" (the client resumed an earlier session), and the protocol ("TLSv1.3");
       --command-log: every command received is appended to FILE, one line each.
   ftp_test_servers.py fake SCRIPT.json PORTFILE COMMANDLOG
       A small scripted server for what a real server does not do: listings with odd lines and
@@ -44,7 +46,7 @@ def write_port(path, port):
 
 
 def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_feat=True, utf8_on_opts=False,
-               write=False, upload_limit=0, tls="", cert="", command_log=""):
+               write=False, upload_limit=0, tls="", cert="", command_log="", tls_log=""):
     import logging
     import warnings
     warnings.simplefilter("ignore", DeprecationWarning)  # asynchat, which pyftpdlib is built on
@@ -57,9 +59,23 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
         from pyftpdlib.handlers import TLS_FTPHandler
         Base = TLS_FTPHandler
     from pyftpdlib.servers import FTPServer
+    import pyftpdlib.handlers
+    import pyftpdlib.ioloop
 
     logging.basicConfig(level=logging.CRITICAL)
     logging.getLogger("pyftpdlib").setLevel(logging.CRITICAL)
+    # pyftpdlib describes the connection (its repr) for every debug line it would log, even with
+    # logging off; with TLS that is several times per transfer and a good part of the server's
+    # time per file. Nothing is logged at this level anyway.
+    pyftpdlib.handlers.debug = pyftpdlib.ioloop.debug = lambda *a, **k: None
+
+    def log_tls(kind, conn):
+        if not tls_log:
+            return
+        from OpenSSL._util import lib
+        reused = lib.SSL_session_reused(conn._ssl)
+        with open(tls_log, "a") as f:
+            f.write("%s %s %s\n" % (kind, "resumed" if reused else "new", conn.get_protocol_version_name()))
     auth = DummyAuthorizer()
     for user in users.split(","):
         auth.add_user(user, password, root, perm="elradfmw" if write else "elr")
@@ -94,8 +110,10 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
             def handle(self):
                 self.secure_connection(self.ssl_context)
 
+        if tls:
             def handle_ssl_established(self):
-                if not getattr(self, "_greeted", False):
+                log_tls("control", self.socket)
+                if tls == "implicit" and not getattr(self, "_greeted", False):
                     self._greeted = True
                     FTPHandler.handle(self)
         wire_encoding = encoding  # per session once OPTS UTF8 ON switches it
@@ -141,6 +159,10 @@ def run_pyftpd(root, users, password, portfile, no_mlsd, encoding="utf8", utf8_f
                 if self._ssl_established and not self.receive and not self._initialized:
                     return False
                 return super().readable()
+
+            def handle_ssl_established(self):
+                log_tls("data", self.socket)
+                super().handle_ssl_established()
 
         Handler.dtp_handler = DTP
     if upload_limit:
@@ -336,7 +358,7 @@ def main():
             return next((o.split("=", 1)[1] for o in opts if o.startswith(name + "=")), "")
         run_pyftpd(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], "--no-mlsd" in opts, encoding,
                    "--no-utf8-feat" not in opts, "--utf8-on-opts" in opts, "--write" in opts, limit,
-                   opt("--tls"), opt("--cert"), opt("--command-log"))
+                   opt("--tls"), opt("--cert"), opt("--command-log"), opt("--tls-log"))
     elif mode == "fake":
         run_fake(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
