@@ -954,8 +954,10 @@ bool RestructureDBFTable(const QString& fileName, const TListDBFField& fields, i
     if (!InfosOfList(fields, infos, why)) return false;
     const QString path = FindFileCI(fileName);
     const int cp = EffectiveCodePage(codePage);
+    // Alone on the table: a row that another program wrote into the old file after we read it
+    // would be lost with the old file.
     TDbf old;
-    if (!old.Open(path, cp)) return false;
+    if (!old.Open(path, cp, TDbfOpenMode::Exclusive)) return false;
     const TCodePage* table = TCodePage::Get(cp);
     const int recLen = RecordLengthOf(infos);
     const qint64 count = old.PhysicalRecordCount();
@@ -1001,8 +1003,9 @@ bool RestructureDBFTable(const QString& fileName, const TListDBFField& fields, i
     } catch (const EDataSetError&) {
         return false;
     }
+    const bool written = WriteWhole(path, BuildHeader(infos, cp, count), records, QByteArray(1, char(0x1A)));
     old.Close();
-    return WriteWhole(path, BuildHeader(infos, cp, count), records, QByteArray(1, char(0x1A)));
+    return written;
 }
 
 bool EnsureDBFTable(const QString& fileName, const TListDBFField& fields, int codePage)

@@ -111,6 +111,9 @@ qint32 NextSerialNumber(const QString& key, bool advance, qint32 floor)
             found = true;
             break;
         }
+    // The counter as it is now: Edit locks the row and reads it afresh, so two programs saving
+    // at once never take one number.
+    if (found && advance) t.Edit();
     if (found && t.Value(sorszam).isNull()) return kSerialRowWithoutNumber;
     qint32 result = found ? qint32(t.AsInteger(sorszam)) : 1;
     if (found && result <= 0) return kSerialRowWithoutNumber;
