@@ -734,6 +734,16 @@ void TDbf::UnlockRange(qint64 start, qint64 length)
 #endif
 }
 
+bool TDbf::LockSequence()
+{
+    return TryLockRange(DbfLockBase - 1, 1, true, DbfLockWaitMs);
+}
+
+void TDbf::UnlockSequence()
+{
+    UnlockRange(DbfLockBase - 1, 1);
+}
+
 void TDbf::LockRecord(qint64 row)
 {
     if (FLockedRow == row) return;

@@ -80,6 +80,13 @@ public:
     // complete ones. Cleared by the first write, which puts the file right.
     bool CutShort() const { return FCutShort; }
 
+    // An exclusive lock of the byte just below the record locks (DbfLockBase - 1), for a run of
+    // steps that must not interleave with the same steps of another writer, such as taking an
+    // order number and appending the order's row. Readers and record locks are not held up by it.
+    // Waits at most DbfLockWaitMs; false when it stays taken. Close releases it.
+    bool LockSequence();
+    void UnlockSequence();
+
     // Removes deleted records: the new file is built beside the table and replaces it when
     // complete; the table stays open on it. Needs an exclusive open; throws EDataSetError.
     void Pack();
