@@ -381,6 +381,7 @@ void TDataSet::Edit()
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert) return;
     if (!FActive) throw EDataSetError(QStringLiteral("Az adatkészlet nincs megnyitva."));
     if (FCur < 0) throw EDataSetError(QStringLiteral("Üres adatkészletben nincs szerkeszthető sor."));
+    BeginEditRow(FView[FCur]);
     FBuffer.resize(FFields.size());
     for (int f = 0; f < FFields.size(); ++f) FBuffer[f] = StoredValue(FView[FCur], f);
     FState = TDataSetState::Edit;
@@ -444,6 +445,7 @@ void TDataSet::Cancel()
     const bool wasEdit = FState == TDataSetState::Edit;
     FState = TDataSetState::Browse;
     FBuffer.clear();
+    if (wasEdit && FCur >= 0 && FCur < FView.size()) EndEditRow(FView[FCur]);
     if (wasEdit) EmitRow(FCur);
 }
 

@@ -166,6 +166,12 @@ protected:
     // Writes a row; row -1 appends and answers the new id. Throws EDataSetError on failure.
     virtual qint64 StoreRow(qint64 row, const QVector<QVariant>& values) = 0;
     virtual void DeleteStored(qint64 row) = 0;  // throws EDataSetError on failure
+    // Around an edit of a stored row: BeginEditRow runs before Edit reads the row into the buffer
+    // (a table shared with other programs locks the row and reads it afresh; it may throw, and
+    // the dataset then stays in browse state); EndEditRow runs when the edit ends without a
+    // successful Post (Cancel, Close). A successful StoreRow ends the edit itself.
+    virtual void BeginEditRow(qint64 row) { Q_UNUSED(row); }
+    virtual void EndEditRow(qint64 row) { Q_UNUSED(row); }
     // Orders two stored rows by one field (<0, 0, >0); nulls first, texts as CompareTextHu.
     // The default compares StoredValue; tables with typed storage override it for speed.
     virtual int CompareStored(qint64 a, qint64 b, int field) const;

@@ -13,8 +13,14 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -399,6 +405,7 @@ void TDbf::ReleaseFile()
 #ifdef Q_OS_UNIX
     if (FFile && FFile->isOpen()) flock(FFile->handle(), LOCK_UN);
 #endif
+    FLockedRow = -1;  // closing the file drops its byte-range locks
     FFile.reset();
     FCutShort = false;
     FRecords.clear();
@@ -425,14 +432,37 @@ bool TDbf::Open(const QString& fileName, int codePage, TDbfOpenMode mode)
     FError.clear();
     FFileName = fileName;
     FMode = mode;
-    FFile = std::make_unique<QFile>(fileName);
     if (!QFileInfo(fileName).isFile()) return Fail(QStringLiteral("A tábla nem található: %1").arg(fileName));
-    if (!FFile->open(QIODevice::ReadWrite) && !FFile->open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("A tábla nem nyitható meg: %1").arg(fileName));
+    for (int attempt = 0;; ++attempt) {
+        FFile = std::make_unique<QFile>(fileName);
+        if (!FFile->open(QIODevice::ReadWrite) && !FFile->open(QIODevice::ReadOnly))
+            return Fail(QStringLiteral("A tábla nem nyitható meg: %1").arg(fileName));
 #ifdef Q_OS_UNIX
-    if (flock(FFile->handle(), (mode == TDbfOpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        return Fail(QStringLiteral("A táblát más használja: %1").arg(fileName));
+        if (flock(FFile->handle(), (mode == TDbfOpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+            return Fail(QStringLiteral("A táblát más használja: %1").arg(fileName));
+        // A pack or restructure puts a new file in place of the table while holding it alone; one
+        // that did so between our open and our lock left us the old, unlinked file, whose rows
+        // nobody reads any more. Open again then, on the file that now has the name.
+        struct stat held {}, named {};
+        if (fstat(FFile->handle(), &held) == 0 && ::stat(QFile::encodeName(fileName).constData(), &named) == 0 &&
+            (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+            ReleaseFile();
+            if (attempt >= 20) return Fail(QStringLiteral("A táblát más használja: %1").arg(fileName));
+            continue;
+        }
 #endif
+        break;
+    }
+    // Header and records are read while no locking writer is half-way through a record.
+    if (!TryLockRange(DbfLockBase, DbfLockSpan, false, DbfLockWaitMs))
+        return Fail(QStringLiteral("A táblát más használja: %1").arg(fileName));
+    struct TReadUnlock {
+        TDbf* self;
+        ~TReadUnlock()
+        {
+            if (self->FFile && self->FFile->isOpen()) self->UnlockRange(DbfLockBase, DbfLockSpan);
+        }
+    } readUnlock{this};
     const qint64 size = FFile->size();
     if (size < 33) return Fail(QStringLiteral("Sérült tábla (túl rövid): %1").arg(fileName));
     FHeader = FFile->read(32);
@@ -642,16 +672,189 @@ void TDbf::RepairCutShort()
     LogQuietly(QStringLiteral("A tábla utolsó rekordja csonka volt, levágva; %1 teljes rekord maradt: %2").arg(FRecCount).arg(FFileName));
 }
 
+// ---------------------------------------------------------------- locks shared with other programs
+
+bool TDbf::TryLockRange(qint64 start, qint64 length, bool exclusive, int waitMs)
+{
+#ifdef Q_OS_UNIX
+    if (!FFile || !FFile->isOpen()) return false;
+    // A write lock needs a file open for writing; a table we may only read is never written.
+    if (exclusive && !FFile->isWritable()) return true;
+    struct flock l {};
+    l.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
+    l.l_whence = SEEK_SET;
+    l.l_start = off_t(start);
+    l.l_len = off_t(length);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Locks of the open file (not of the process), so two tables of one program open on the
+        // same file keep each other out as two programs do; classic record locks of another
+        // program (fcntl, lockf, a Windows share's byte-range locks) conflict with them.
+#ifdef F_OFD_SETLK
+        l.l_pid = 0;
+        int rc = fcntl(FFile->handle(), F_OFD_SETLK, &l);
+        if (rc != 0 && errno == EINVAL) rc = fcntl(FFile->handle(), F_SETLK, &l);
+#else
+        const int rc = fcntl(FFile->handle(), F_SETLK, &l);
+#endif
+        if (rc == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return true;  // no locks on this file system
+        if (waited.elapsed() >= waitMs) return false;
+        QThread::msleep(5);
+    }
+#else
+    Q_UNUSED(start); Q_UNUSED(length); Q_UNUSED(exclusive); Q_UNUSED(waitMs);
+    return true;
+#endif
+}
+
+void TDbf::LockRange(qint64 start, qint64 length, bool exclusive)
+{
+    if (!TryLockRange(start, length, exclusive, DbfLockWaitMs))
+        throw EDataSetError(QStringLiteral("A táblát más használja (zárolva): %1").arg(FFileName));
+}
+
+void TDbf::UnlockRange(qint64 start, qint64 length)
+{
+#ifdef Q_OS_UNIX
+    if (!FFile || !FFile->isOpen()) return;
+    struct flock l {};
+    l.l_type = F_UNLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = off_t(start);
+    l.l_len = off_t(length);
+#ifdef F_OFD_SETLK
+    if (fcntl(FFile->handle(), F_OFD_SETLK, &l) != 0 && errno == EINVAL) fcntl(FFile->handle(), F_SETLK, &l);
+#else
+    fcntl(FFile->handle(), F_SETLK, &l);
+#endif
+#else
+    Q_UNUSED(start); Q_UNUSED(length);
+#endif
+}
+
+bool TDbf::LockSequence()
+{
+    return TryLockRange(DbfLockBase - 1, 1, true, DbfLockWaitMs);
+}
+
+void TDbf::UnlockSequence()
+{
+    UnlockRange(DbfLockBase - 1, 1);
+}
+
+void TDbf::LockRecord(qint64 row)
+{
+    if (FLockedRow == row) return;
+    UnlockRecord();
+    LockRange(DbfLockBase + row + 1, 1, true);
+    FLockedRow = row;
+}
+
+void TDbf::UnlockRecord()
+{
+    if (FLockedRow < 0) return;
+    UnlockRange(DbfLockBase + FLockedRow + 1, 1);
+    FLockedRow = -1;
+}
+
+namespace {
+// Bytes as the file holds them now: past any buffer of the QFile, which may still hold what an
+// earlier read saw.
+QByteArray ReadFresh(QFile& file, qint64 pos, qint64 length)
+{
+    QByteArray out(length, Qt::Uninitialized);
+#ifdef Q_OS_UNIX
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = pread(file.handle(), out.data() + done, size_t(length - done), off_t(pos + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    out.resize(done);
+#else
+    if (!file.seek(pos)) return {};
+    out = file.read(length);
+#endif
+    return out;
+}
+}
+
+bool TDbf::RereadRecord(qint64 row)
+{
+    if (!FFile || !RecordData(row)) return false;
+    const QByteArray fresh = ReadFresh(*FFile, FHeaderLen + row * FRecordLen, FRecordLen);
+    if (fresh.size() != FRecordLen) return false;
+    std::memcpy(FRecords.data() + row * FRecordLen, fresh.constData(), size_t(FRecordLen));
+    return true;
+}
+
+void TDbf::CatchUpAppends()
+{
+    if (!FFile) return;
+    const QByteArray c = ReadFresh(*FFile, 4, 4);
+    if (c.size() != 4) return;
+    qint64 count = qint64(quint32(ReadI32(c.constData())));
+    const qint64 whole = (FFile->size() - FHeaderLen) / FRecordLen;
+    count = qMin(count, whole);
+    if (count <= FRecCount) return;
+    const QByteArray more = ReadFresh(*FFile, FHeaderLen + FRecCount * FRecordLen, (count - FRecCount) * FRecordLen);
+    if (more.size() != (count - FRecCount) * FRecordLen) return;
+    FRecords.append(more);
+    FRecCount = count;
+    std::memcpy(FHeader.data() + 4, c.constData(), 4);
+}
+
+void TDbf::BeginEditRow(qint64 row)
+{
+    LockRecord(row);
+    // The row as it is now, not as it was at Open: another program may have changed it since.
+    const bool read = RereadRecord(row);
+    if (!read || *RecordData(row) == '*') {
+        UnlockRecord();
+        throw EDataSetError(read ? QStringLiteral("A rekordot közben törölték: %1").arg(FFileName)
+                                 : QStringLiteral("A tábla nem olvasható: %1").arg(FFileName));
+    }
+}
+
+void TDbf::EndEditRow(qint64 row)
+{
+    Q_UNUSED(row);
+    UnlockRecord();
+}
+
 qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
 {
-    RepairCutShort();
     if (row >= 0) {
-        const QByteArray rec = EncodeRecord(values, RecordData(row));
-        WriteAt(FHeaderLen + row * FRecordLen, rec);
-        std::memcpy(FRecords.data() + row * FRecordLen, rec.constData(), size_t(FRecordLen));
+        // Edit took the lock; a row stored without Edit takes it here.
+        if (FLockedRow != row) BeginEditRow(row);
+        try {
+            RepairCutShort();
+            const QByteArray rec = EncodeRecord(values, RecordData(row));
+            WriteAt(FHeaderLen + row * FRecordLen, rec);
+            std::memcpy(FRecords.data() + row * FRecordLen, rec.constData(), size_t(FRecordLen));
+        } catch (...) {
+            UnlockRecord();
+            throw;
+        }
+        UnlockRecord();
         return row;
     }
     const QByteArray rec = EncodeRecord(values, nullptr);
+    LockRange(DbfLockBase, DbfLockSpan, true);
+    struct TUnlock {
+        TDbf* self;
+        ~TUnlock()
+        {
+            self->UnlockRange(DbfLockBase, DbfLockSpan);
+            self->FLockedRow = -1;  // the table lock covered (and its release dropped) any record lock
+        }
+    } unlock{this};
+    RepairCutShort();
+    // Rows that another program appended since our Open stay: ours goes after them.
+    CatchUpAppends();
     const qint64 newRow = FRecCount;
     WriteAt(FHeaderLen + newRow * FRecordLen, rec + char(0x1A));
     FRecords.append(rec);
@@ -663,9 +866,17 @@ qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
 void TDbf::DeleteStored(qint64 row)
 {
     if (!RecordData(row)) return;
-    RepairCutShort();
-    WriteAt(FHeaderLen + row * FRecordLen, QByteArray(1, '*'));
-    FRecords[row * FRecordLen] = '*';
+    LockRecord(row);
+    try {
+        RepairCutShort();
+        RereadRecord(row);
+        if (*RecordData(row) != '*') WriteAt(FHeaderLen + row * FRecordLen, QByteArray(1, '*'));
+        FRecords[row * FRecordLen] = '*';
+    } catch (...) {
+        UnlockRecord();
+        throw;
+    }
+    UnlockRecord();
 }
 
 void TDbf::Pack()
@@ -753,8 +964,10 @@ bool RestructureDBFTable(const QString& fileName, const TListDBFField& fields, i
     if (!InfosOfList(fields, infos, why)) return false;
     const QString path = FindFileCI(fileName);
     const int cp = EffectiveCodePage(codePage);
+    // Alone on the table: a row that another program wrote into the old file after we read it
+    // would be lost with the old file.
     TDbf old;
-    if (!old.Open(path, cp)) return false;
+    if (!old.Open(path, cp, TDbfOpenMode::Exclusive)) return false;
     const TCodePage* table = TCodePage::Get(cp);
     const int recLen = RecordLengthOf(infos);
     const qint64 count = old.PhysicalRecordCount();
@@ -800,8 +1013,9 @@ bool RestructureDBFTable(const QString& fileName, const TListDBFField& fields, i
     } catch (const EDataSetError&) {
         return false;
     }
+    const bool written = WriteWhole(path, BuildHeader(infos, cp, count), records, QByteArray(1, char(0x1A)));
     old.Close();
-    return WriteWhole(path, BuildHeader(infos, cp, count), records, QByteArray(1, char(0x1A)));
+    return written;
 }
 
 bool EnsureDBFTable(const QString& fileName, const TListDBFField& fields, int codePage)

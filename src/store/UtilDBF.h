@@ -10,7 +10,19 @@
 //
 // Every write (Post, Delete, Pack) has reached the file when it returns, with the header's
 // record count and the end marker in place, because other programs read these tables between
-// our operations. A table whose header counts more records than the file holds (the last record
+// our operations.
+//
+// Sharing a table with another program (the transfer tool updates megfej.dbf while we work on
+// it): writers lock in the dBase family's manner, with byte-range locks past any data the table
+// holds, so a reader that locks nothing still reads every byte. Record n (1-based) is byte
+// DbfLockBase + n; the whole table is the range DbfLockBase .. DbfLockBase + DbfLockSpan - 1.
+// Edit locks its record and reads it afresh from the file (an edit never writes back values
+// that another program changed since our Open; a record deleted meanwhile throws), Post writes
+// it and unlocks, Cancel unlocks. Delete locks the record for its one byte. An append locks the
+// whole table, takes the record count from the file (rows another program appended since our
+// Open are kept) and writes after the last record. Open reads header and records under a shared
+// lock of the whole table, so it never sees a half-written record of a locking writer. Every
+// lock wait has a limit (DbfLockWaitMs); past it the operation fails as "used by another". A table whose header counts more records than the file holds (the last record
 // cut short) opens with its complete records; the first write drops the cut-short bytes and puts
 // the count right. Other damage (a cut header, lengths that disagree, unknown field types) fails
 // the open; garbage in a numeric or date field ("abc", "nan", "inf") reads as null.
@@ -22,6 +34,10 @@
 #include <QVector>
 #include <array>
 #include <memory>
+
+constexpr qint64 DbfLockBase = 1000000000;
+constexpr qint64 DbfLockSpan = 1000000000;
+constexpr int DbfLockWaitMs = 10000;
 
 enum class TDbfOpenMode {
     Shared,     // others may open the table too, except exclusively
@@ -64,6 +80,13 @@ public:
     // complete ones. Cleared by the first write, which puts the file right.
     bool CutShort() const { return FCutShort; }
 
+    // An exclusive lock of the byte just below the record locks (DbfLockBase - 1), for a run of
+    // steps that must not interleave with the same steps of another writer, such as taking an
+    // order number and appending the order's row. Readers and record locks are not held up by it.
+    // Waits at most DbfLockWaitMs; false when it stays taken. Close releases it.
+    bool LockSequence();
+    void UnlockSequence();
+
     // Removes deleted records: the new file is built beside the table and replaces it when
     // complete; the table stays open on it. Needs an exclusive open; throws EDataSetError.
     void Pack();
@@ -79,6 +102,8 @@ protected:
     QVariant StoredValue(qint64 row, int field) const override;
     qint64 StoreRow(qint64 row, const QVector<QVariant>& values) override;
     void DeleteStored(qint64 row) override;
+    void BeginEditRow(qint64 row) override;
+    void EndEditRow(qint64 row) override;
 
 private:
     bool Fail(const QString& message);
@@ -87,6 +112,18 @@ private:
     void WriteHeaderCount();
     void RepairCutShort();
     void ReleaseFile();
+    // Byte-range locks on the open file (see above); Lock waits at most DbfLockWaitMs and throws
+    // EDataSetError when the range stays taken.
+    bool TryLockRange(qint64 start, qint64 length, bool exclusive, int waitMs);
+    void LockRange(qint64 start, qint64 length, bool exclusive);
+    void UnlockRange(qint64 start, qint64 length);
+    void LockRecord(qint64 row);
+    void UnlockRecord();
+    // Reads one record afresh from the file into the in-memory copy; false when the file does
+    // not hold it whole.
+    bool RereadRecord(qint64 row);
+    // Takes the record count from the file's header and reads the records appended since.
+    void CatchUpAppends();
 
     std::unique_ptr<QFile> FFile;
     TDbfOpenMode FMode = TDbfOpenMode::Shared;
@@ -99,6 +136,7 @@ private:
     int FRecordLen = 0;
     qint64 FRecCount = 0;
     bool FCutShort = false;
+    qint64 FLockedRow = -1;  // the record locked by Edit; -1 none
     QByteArray FHeader;   // header bytes as read (descriptor area included)
     QByteArray FRecords;  // FRecCount * FRecordLen bytes
     QVector<TDbfFieldInfo> FInfo;

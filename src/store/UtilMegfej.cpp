@@ -111,6 +111,9 @@ qint32 NextSerialNumber(const QString& key, bool advance, qint32 floor)
             found = true;
             break;
         }
+    // The counter as it is now: Edit locks the row and reads it afresh, so two programs saving
+    // at once never take one number.
+    if (found && advance) t.Edit();
     if (found && t.Value(sorszam).isNull()) return kSerialRowWithoutNumber;
     qint32 result = found ? qint32(t.AsInteger(sorszam)) : 1;
     if (found && result <= 0) return kSerialRowWithoutNumber;
@@ -172,6 +175,14 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
     int year = 0, serial = 0;
     QString number;
     if (mode == TOrderSaveMode::New || mode == TOrderSaveMode::SaveAsNew) {
+        // From the choice of the number to the appended row, alone among the writers of orders:
+        // two programs saving at once must not both choose the same free number.
+        if (!t.LockSequence()) {
+            ShowMsg(QStringLiteral("Rögzítés"),
+                    QStringLiteral("A megrendelések tábláját (megfej.dbf) egy másik program foglalja, a megrendelés nem "
+                                   "rögzíthető! Próbálja újra később."));
+            return result;
+        }
         year = header.KELT.date().year();
         const QString key = rendeloID + QString::number(year);
         // Look first, so that a refused save takes no number. A lost or older sorszam.dbf must not

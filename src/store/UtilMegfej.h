@@ -75,7 +75,8 @@ bool OrderDocumentExists(const QString& bizSorszam);
 // exists (OrderDocumentExists), so a lost or older sorszam.dbf never gives two orders one number;
 // the counter is moved past it. Refused, with (-1, -1, "") and a message through ShowMsg, when the
 // serial table cannot be opened or its row has no number (no serial 0, never two orders under one
-// number) or when the document number would not fit its 20 characters. Also
+// number) or when the document number would not fit its 20 characters, or when another writer
+// keeps the numbering of megfej.dbf (TDbf::LockSequence) longer than the lock wait. Also
 // (-1, -1, "") without a message when megfej.dbf cannot be opened or the row to modify is
 // missing. A failing write throws EDataSetError after the tables are closed.
 TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header,

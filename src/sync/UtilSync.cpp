@@ -33,6 +33,7 @@ void LogSyncError(const QString& text)
 }
 
 const QString kBizSorszam = QStringLiteral("BIZSORSZAM");
+const QString kJelol = QStringLiteral("JELOL");
 
 // The busy flag goes off whichever way the tick ends.
 struct TBusyGuard {
@@ -109,11 +110,18 @@ void ProcessSynFiles(TMainData& data, const std::function<void()>& orderHeadersC
             const QString key = StatusFileKey(file.Name);
             if (dbf.Locate(kBizSorszam, key)) {
                 if (!mem.Active()) mem.CreateTable(dbf.Fields());
-                if (mem.Locate(kBizSorszam, key))
+                // The mark for sending lives only in memory (the table's JELOL is never written):
+                // a status file arriving while the user marks orders must not take a mark away.
+                const int jelol = mem.FieldIndex(kJelol);
+                QVariant mark;
+                if (mem.Locate(kBizSorszam, key)) {
+                    if (jelol >= 0) mark = mem.Value(jelol);
                     mem.Edit();
-                else
+                } else {
                     mem.Append();
+                }
                 CopyMatchingFields(dbf, mem);
+                if (jelol >= 0 && mem.State() == TDataSetState::Edit) mem.SetValue(jelol, mark);
                 mem.Post();
             }
             QFile::remove(syncDir + file.Name);

@@ -42,7 +42,8 @@ void ReloadCustomers(TMainData& data);
 // Step 1 above. Rows are found by BIZSORSZAM (exact) with the header table's filter off, so
 // an order hidden by the order list's filter is updated, never added twice; the current row
 // stays on the order it was on (the last row when that order is gone). A status file whose order
-// is not in megfej.dbf is deleted. orderHeadersChanged is called once when any file was handled.
+// is not in megfej.dbf is deleted. An order already in the table keeps its mark for sending
+// (JELOL): the mark lives only in memory and a status file must not clear it. orderHeadersChanged is called once when any file was handled.
 // Throws EDataSetError when megfej.dbf cannot be opened or a row not stored; the status files
 // not yet applied then stay.
 void ProcessSynFiles(TMainData& data, const std::function<void()>& orderHeadersChanged = {});

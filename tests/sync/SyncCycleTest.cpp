@@ -403,3 +403,35 @@ TEST_F(TSyncCycle, AHeaderTableNeverLoadedTakesTheRowFromTheTable)
     EXPECT_EQ(MemoryRows(), QStringList({"BOLT01-26-00001:1"}));
     EXPECT_EQ(data.rxmdMegfej.FieldValue("MEGJ1").toString(), QStringLiteral("elküldve"));
 }
+
+// The user marks orders for sending while the tool's status files for them arrive: the marks
+// live only in memory and stay; an order that memory did not have takes the table's (empty) mark.
+TEST_F(TSyncCycle, AStatusFileKeepsTheUsersMarkForSending)
+{
+    AddOrder("BOLT01-26-00001", 0);
+    AddOrder("BOLT01-26-00002", 0);
+    data.LoadOrderHeaders();
+    TRxMemoryData& m = data.rxmdMegfej;
+    for (const char* biz : {"BOLT01-26-00001", "BOLT01-26-00002"}) {
+        ASSERT_TRUE(m.Locate("BIZSORSZAM", biz));
+        m.Edit();
+        m.SetFieldValue("JELOL", true);
+        m.Post();
+    }
+    MarkSent("BOLT01-26-00001", QDate(2026, 12, 12));
+    AddOrder("BOLT01-26-00003", 1);
+    Status("BOLT01-26-00001.syn");
+    Status("BOLT01-26-00003.syn");
+    Tick();
+    const struct {
+        const char* biz;
+        int state;
+        bool marked;
+    } expected[] = {{"BOLT01-26-00001", 1, true}, {"BOLT01-26-00002", 0, true}, {"BOLT01-26-00003", 1, false}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.biz);
+        ASSERT_TRUE(m.Locate("BIZSORSZAM", e.biz));
+        EXPECT_EQ(m.FieldValue("STATE").toInt(), e.state);
+        EXPECT_EQ(m.FieldValue("JELOL").toBool(), e.marked);
+    }
+}

@@ -394,6 +394,48 @@ class Standins(unittest.TestCase):
         self.assertEqual(self.megfej()["BOLT01-26-00009"]["STATE"], 1)
         self.assertEqual(os.listdir(self.p("Ftp", "Send")), [])
 
+    def test_a_newer_copy_put_into_the_outbox_during_an_upload_waits_for_the_next_run(self):
+        # KeloBolt sends a modified order again while the tool is uploading its earlier copy: the
+        # earlier copy is uploaded and marked, the newer one stays in Ftp/Send, unsent until the
+        # next run sends it. (The tool killed in the middle leaves its claim; the next run sends it.)
+        server = self.server("--upload-limit=20000")
+        self.connection_ini(server)
+        self.command_files()
+        n = "BOLT01-26-00011"
+        docs = self.orders(n, size=60000)
+        self.send(docs)
+        newer = docs[n].replace(b"T" * 10, b"U" * 10, 1)
+        tool = subprocess.Popen([self.p("KeloFtp"), "\\useinifile", "\\cmdfile=put.txt;"])
+        try:
+            wait_for("the upload to begin", lambda: any(os.path.getsize(os.path.join(self.remote, "orders", f)) > 0
+                                                        for f in self.remote_files("orders")))
+            self.send({n: newer})
+            self.assertEqual(tool.wait(120), 0, self.log())
+        finally:
+            if tool.poll() is None:
+                tool.kill()
+                tool.wait()
+        self.assertEqual(self.read(os.path.join(self.remote, "orders", n + ".mgr")), docs[n])
+        self.assertEqual(self.megfej()[n]["STATE"], 1)
+        self.assertEqual(os.listdir(self.p("Ftp", "Send")), [n + ".mgr"])
+        self.assertEqual(self.read(self.p("Ftp", "Send", n + ".mgr")), newer)
+
+        tool = subprocess.Popen([self.p("KeloFtp"), "\\useinifile", "\\cmdfile=put.txt;"])
+        try:
+            wait_for("the second upload to begin", lambda: os.path.exists(self.p("Ftp", "Send", ".~%s.mgr.sending" % n)))
+            tool.kill()
+            tool.wait(30)
+        finally:
+            if tool.poll() is None:
+                tool.kill()
+                tool.wait()
+        server = self.server()
+        self.connection_ini(server)
+        r = self.run_tool("\\useinifile", "\\cmdfile=put.txt;")
+        self.assertEqual(r.returncode, 0, self.log())
+        self.assertEqual(self.read(os.path.join(self.remote, "orders", n + ".mgr")), newer)
+        self.assertEqual(os.listdir(self.p("Ftp", "Send")), [])
+
     def test_damaged_archive_replaces_nothing(self):
         server = self.server()
         self.connection_ini(server)

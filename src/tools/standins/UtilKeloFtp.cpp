@@ -225,13 +225,34 @@ private:
         const QString synDir = CommandLocalPath(synDirText);
         bool ok = true;
         int sent = 0;
+        // A document is claimed before its upload: renamed to ".~<name>.sending" beside it (names
+        // beginning with "." are never sent). KeloBolt may meanwhile put a newer copy under the
+        // name, or withdraw the old one; the claimed copy is the one uploaded and marked, and a
+        // newer copy waits for the next run instead of being removed unsent. A claim left by a
+        // stopped run goes back under its name, unless a newer copy is there.
+        const auto giveBack = [](const QString& claimed, const QString& original) {
+            if (!QFile::rename(claimed, original)) QFile::remove(claimed);  // rename never replaces: a newer copy stays
+        };
+        for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name)) {
+            const QString name = fi.fileName();
+            if (name.startsWith(QStringLiteral(".~")) && name.endsWith(QStringLiteral(".sending")) && name.size() > 10)
+                giveBack(fi.absoluteFilePath(), QDir(folder).filePath(name.mid(2, name.size() - 10)));
+        }
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
         for (const QFileInfo& fi : files) {
             const QString name = fi.fileName();
             if (!MatchesMask(name, mask) || !IsSafeFileName(name) || name.startsWith(QLatin1Char('.'))) continue;
-            QFile in(fi.absoluteFilePath());
+            const QString claimed = QDir(folder).filePath(QStringLiteral(".~") + name + QStringLiteral(".sending"));
+            if (!ReplaceFileWith(fi.absoluteFilePath(), claimed)) {
+                if (!QFileInfo::exists(fi.absoluteFilePath())) continue;  // withdrawn by KeloBolt meanwhile
+                WriteKeloFtpLog(QStringLiteral("Nem olvasható: %1").arg(fi.absoluteFilePath()));
+                ok = false;
+                continue;
+            }
+            QFile in(claimed);
             if (!in.open(QIODevice::ReadOnly)) {
                 WriteKeloFtpLog(QStringLiteral("Nem olvasható: %1").arg(fi.absoluteFilePath()));
+                giveBack(claimed, fi.absoluteFilePath());
                 ok = false;
                 continue;
             }
@@ -239,14 +260,16 @@ private:
             in.close();
             if (!uploaded) {
                 WriteKeloFtpLog(QStringLiteral("Sikertelen feltöltés: %1 (%2), a megrendelés nem került elküldésre").arg(name, FFtp.LastError()));
+                giveBack(claimed, fi.absoluteFilePath());
                 ok = false;
                 continue;
             }
             const QString biz = fi.completeBaseName();
             switch (MarkOrderSent(megfej, biz)) {
             case TMark::Failed:
+                giveBack(claimed, fi.absoluteFilePath());
                 ok = false;
-                continue;  // not marked: the copy stays, the next run sends it again
+                continue;  // not marked: the copy goes back, the next run sends it again
             case TMark::NotFound:
                 WriteKeloFtpLog(QStringLiteral("Feltöltve, de nincs ilyen megrendelés a táblában: %1").arg(biz));
                 break;
@@ -258,7 +281,7 @@ private:
                 }
                 break;
             }
-            if (!QFile::remove(fi.absoluteFilePath())) WriteKeloFtpLog(QStringLiteral("Az elküldött példány nem törölhető: %1").arg(name));
+            if (!QFile::remove(claimed)) WriteKeloFtpLog(QStringLiteral("Az elküldött példány nem törölhető: %1").arg(name));
             WriteKeloFtpLog(QStringLiteral("Elküldve: %1").arg(name));
             ++sent;
         }

@@ -15,7 +15,8 @@
 // is renamed into place; every upload goes to a temporary remote name renamed when the server
 // has it all; a marker, status or finish file is created only after the data it announces.
 // An order is marked sent (megfej.dbf STATE 1, ELKULDVE today, then Data/Sync/<BIZSORSZAM>.syn)
-// only after its upload, and its copy leaves Ftp/Send only then; anything that fails leaves
+// only after its upload, and its copy leaves Ftp/Send only then (a copy is claimed by a rename
+// before its upload, so a newer copy KeloBolt puts there meanwhile waits for the next run); anything that fails leaves
 // the order unsent for the next run. The finish file is created only when every command of
 // the run succeeded. One run at a time per program folder: a second start waits for the first
 // (at most ten minutes). The tool keeps its own log, KeloFtp.log in the program folder.
