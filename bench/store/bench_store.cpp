@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 qint64 StatusKb(const char* key)
@@ -114,12 +115,17 @@ int main(int argc, char** argv)
     if (loadOnly) {
         TMainData parts;
         for (int i = 0; i < 10; ++i) {
+            rusage u0{}, u1{};
+            getrusage(RUSAGE_SELF, &u0);
             TStopwatch p;
             p.start();
             parts.LoadDbfIntoMemory(parts.rxmdTermek, file);
             parts.dbfTemp.Close();
             const double wall = Ms(p);
-            std::printf("load %.1f ms wall, %.1f ms cpu\n", wall, LastCpu);
+            getrusage(RUSAGE_SELF, &u1);
+            const auto ms = [](const timeval& a, const timeval& b) { return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3; };
+            std::printf("load %.1f ms wall, %.1f ms cpu (user %.1f, system %.1f), %ld page faults\n", wall, LastCpu,
+                        ms(u0.ru_utime, u1.ru_utime), ms(u0.ru_stime, u1.ru_stime), u1.ru_minflt - u0.ru_minflt);
         }
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DebugLog.h"
 #include "FileLookup.h"
+#include "RawFieldCache.h"
 
 #include <QDate>
 #include <QtEndian>
@@ -67,23 +68,29 @@ bool ParseSimpleDecimal(const char* b, const char* e, double& out)
     while (b < e && (*b == ' ' || *b == '\0')) ++b;
     bool neg = false;
     if (b < e && (*b == '-' || *b == '+')) neg = *b++ == '-';
-    qint64 m = 0;
-    int digits = 0, frac = -1;
+    quint64 m = 0;  // unsigned: a long run of digits wraps harmlessly before it is refused
+    const char* start = b;
     for (; b < e; ++b) {
-        const char c = *b;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return false;
-            m = m * 10 + (c - '0');
-            if (frac >= 0) ++frac;
-        } else if ((c == '.' || c == ',') && frac < 0) {
-            frac = 0;
-        } else {
-            break;
+        const unsigned d = unsigned(uchar(*b)) - '0';
+        if (d > 9) break;
+        m = m * 10 + d;
+    }
+    int digits = int(b - start), frac = 0;
+    if (digits > 15) return false;
+    if (b < e && (*b == '.' || *b == ',')) {
+        const char* f = ++b;
+        for (; b < e; ++b) {
+            const unsigned d = unsigned(uchar(*b)) - '0';
+            if (d > 9) break;
+            m = m * 10 + d;
         }
+        frac = int(b - f);
+        digits += frac;
+        if (digits > 15) return false;
     }
     while (b < e && (*b == ' ' || *b == '\0')) ++b;
     if (b != e || digits == 0) return false;
-    out = double(m) / kPow10[frac > 0 ? frac : 0];
+    out = double(m) / kPow10[frac];
     if (neg) out = -out;
     return true;
 }
@@ -585,6 +592,43 @@ QVariant TDbf::DecodeField(const char* rec, int field) const
     }
 }
 
+QString TDbf::FieldText(const char* rec, int field) const
+{
+    if (!rec || field < 0 || field >= FInfo.size()) return {};
+    const TDbfFieldInfo& f = FInfo[field];
+    if (f.Type != 'C') return DecodeField(rec, field).toString();
+    const char* p = rec + f.Offset;
+    int n = f.Length;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    if (n == 0) return {};
+    QString s(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    for (int i = 0; i < n; ++i) out[i] = FDecode[uchar(p[i])];
+    return s;
+}
+
+bool TDbf::FieldNumber(const char* rec, int field, double& out) const
+{
+    if (!rec || field < 0 || field >= FInfo.size()) return false;
+    const TDbfFieldInfo& f = FInfo[field];
+    const char* p = rec + f.Offset;
+    if (f.Type == 'N' || f.Type == 'F') {
+        if (f.FieldType == TFieldType::Integer) {
+            qint64 i = 0;
+            if (!ParseInteger(p, p + f.Length, i)) return false;
+            out = double(i);
+            return true;
+        }
+        return ParseDouble(p, p + f.Length, out);
+    }
+    const QVariant v = DecodeField(rec, field);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!v.isValid() || !ok) return false;
+    out = d;
+    return true;
+}
+
 QVariant TDbf::StoredValue(qint64 row, int field) const
 {
     return DecodeField(RecordData(row), field);
@@ -845,64 +889,61 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
     const QVector<TDbfFieldInfo>& infos = dbf.DbfFields();
     const int n = dbf.RecordCount();
     memory.BeginLoad(defs, n);
-    std::array<char16_t, 256> decode{};
-    {
-        const TCodePage* cp = TCodePage::Get(dbf.CodePage());
-        char bytes[256];
-        for (int b = 0; b < 256; ++b) bytes[b] = char(b);
-        const QString all = cp ? cp->Decode(bytes, 256) : QString();
-        for (int b = 0; b < 256; ++b) decode[size_t(b)] = all.size() == 256 ? all.at(b).unicode() : char16_t(b);
+    const char16_t* decode = dbf.DecodeTable();
+    const char* end = dbf.RecordsEnd();
+    // What a field's bytes came to: a number, a date, or the row whose text they gave.
+    struct TCell {
+        bool Null = true;
+        qint64 I = 0;  // integer, Julian day, or the row holding the text
+        double D = 0;
+    };
+    enum class TKind { Text, Integer, Float, Date, Logical, Other };
+    struct TPlan {
+        TKind Kind;
+        int Offset, Length;
+        TRawFieldCache<TCell> Cache;
+        bool Cached = true;  // off when the first rows show that the values seldom repeat
+        int Hits = 0;
+    };
+    std::vector<TPlan> plan;
+    plan.reserve(size_t(infos.size()));
+    for (const TDbfFieldInfo& fi : infos) {
+        TKind kind = TKind::Other;
+        if (fi.Type == 'C') kind = TKind::Text;
+        else if (fi.Type == 'N' || fi.Type == 'F') kind = fi.FieldType == TFieldType::Integer ? TKind::Integer : TKind::Float;
+        else if (fi.Type == 'D' && fi.Length >= 8) kind = TKind::Date;
+        else if (fi.Type == 'L') kind = TKind::Logical;
+        plan.push_back(TPlan{kind, fi.Offset, fi.Length, TRawFieldCache<TCell>(fi.Length, end)});
     }
     // Room for the texts, estimated from the first rows, so the pools are not copied while they grow.
-    {
-        const int sample = qMin(n, 512);
-        for (int f = 0; f < infos.size(); ++f) {
-            if (infos[f].Type != 'C' || sample == 0) continue;
-            qint64 chars = 0;
-            for (int r = 0; r < sample; ++r) {
-                const char* p = dbf.RecordData(dbf.StoredRowAt(r)) + infos[f].Offset;
-                int len = infos[f].Length;
-                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
-                chars += len;
-            }
-            memory.ReservePool(f, chars * n / sample + chars * n / sample / 8 + 64);
-        }
-    }
-    std::vector<char16_t> buf(256 * 256);
+    const int sample = qMin(n, 512);
     for (int r = 0; r < n; ++r) {
+        if (r == sample && sample < n) {
+            for (int f = 0; f < infos.size(); ++f) {
+                TPlan& pl = plan[size_t(f)];
+                if (pl.Hits < sample / 8) pl.Cached = false;
+                if (pl.Kind != TKind::Text) continue;
+                const qint64 chars = memory.PoolSize(f);
+                memory.ReservePool(f, chars * n / sample + chars * n / sample / 8 + 64);
+            }
+        }
         const char* rec = dbf.RecordData(dbf.StoredRowAt(r));
         const qint64 row = memory.AddRow();
-        for (int f = 0; f < infos.size(); ++f) {
-            const TDbfFieldInfo& fi = infos[f];
-            const char* p = rec + fi.Offset;
-            switch (fi.Type) {
-            case 'C': {
-                int len = fi.Length;
-                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
-                if (len == 0) break;
-                for (int i = 0; i < len; ++i) buf[size_t(i)] = decode[uchar(p[i])];
-                memory.LoadText(row, f, buf.data(), len);
-                break;
-            }
-            case 'N':
-            case 'F':
-                if (fi.FieldType == TFieldType::Integer) {
-                    qint64 v = 0;
-                    if (ParseInteger(p, p + fi.Length, v)) memory.LoadInteger(row, f, v);
-                } else {
-                    double d = 0;
-                    if (ParseDouble(p, p + fi.Length, d)) memory.LoadFloat(row, f, d);
+        for (int f = 0; f < int(plan.size()); ++f) {
+            TPlan& pl = plan[size_t(f)];
+            const char* p = rec + pl.Offset;
+            if (pl.Kind == TKind::Logical) {
+                switch (*p) {
+                case 'T': case 't': case 'Y': case 'y': memory.LoadBoolean(row, f, true); break;
+                case 'F': case 'f': case 'N': case 'n': memory.LoadBoolean(row, f, false); break;
+                default: break;
                 }
-                break;
-            case 'D': {
-                qint64 jd = 0;
-                if (fi.Length >= 8 && !IsBlank(p, 8) && ParseDate(p, jd)) memory.LoadDate(row, f, jd);
-                break;
+                continue;
             }
-            default: {
+            if (pl.Kind == TKind::Other) {
                 const QVariant v = dbf.DecodeField(rec, f);
-                if (!v.isValid()) break;
-                switch (fi.FieldType) {
+                if (!v.isValid()) continue;
+                switch (infos[f].FieldType) {
                 case TFieldType::Boolean: memory.LoadBoolean(row, f, v.toBool()); break;
                 case TFieldType::Integer: memory.LoadInteger(row, f, v.toLongLong()); break;
                 case TFieldType::Float: memory.LoadFloat(row, f, v.toDouble()); break;
@@ -914,8 +955,56 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
                     break;
                 }
                 }
+                continue;
             }
+            const TCell* hit = pl.Cached ? pl.Cache.Find(p) : nullptr;
+            TCell cell;
+            if (hit) {
+                ++pl.Hits;
+                cell = *hit;
+                if (cell.Null) continue;
+                switch (pl.Kind) {
+                case TKind::Text: memory.ShareText(row, f, cell.I); break;
+                case TKind::Integer: memory.LoadInteger(row, f, cell.I); break;
+                case TKind::Float: memory.LoadFloat(row, f, cell.D); break;
+                case TKind::Date: memory.LoadDate(row, f, cell.I); break;
+                default: break;
+                }
+                continue;
             }
+            switch (pl.Kind) {
+            case TKind::Text: {
+                int len = pl.Length;
+                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
+                if (len == 0) break;
+                memory.LoadTextBytes(row, f, p, len, decode);
+                cell = TCell{false, row, 0};
+                break;
+            }
+            case TKind::Integer: {
+                qint64 v = 0;
+                if (!ParseInteger(p, p + pl.Length, v)) break;
+                memory.LoadInteger(row, f, v);
+                cell = TCell{false, v, 0};
+                break;
+            }
+            case TKind::Float: {
+                double d = 0;
+                if (!ParseDouble(p, p + pl.Length, d)) break;
+                memory.LoadFloat(row, f, d);
+                cell = TCell{false, 0, d};
+                break;
+            }
+            case TKind::Date: {
+                qint64 jd = 0;
+                if (IsBlank(p, 8) || !ParseDate(p, jd)) break;
+                memory.LoadDate(row, f, jd);
+                cell = TCell{false, jd, 0};
+                break;
+            }
+            default: break;
+            }
+            if (pl.Cached) pl.Cache.Put(cell);
         }
     }
     memory.EndLoad();

@@ -68,10 +68,20 @@ public:
     // complete; the table stays open on it. Needs an exclusive open; throws EDataSetError.
     void Pack();
 
-    // Raw record bytes (deletion flag first) for fast loaders; nullptr when out of range.
+    // Raw record bytes (deletion flag first) for fast loaders; nullptr when out of range. The
+    // records lie one after the other (RecordLength() bytes each) and end at RecordsEnd(); they
+    // stay in place until the table is written to, closed or opened again.
     const char* RecordData(qint64 row) const;
+    int RecordLength() const { return FRecordLen; }
+    const char* RecordsEnd() const { return FRecords.constData() + FRecCount * FRecordLen; }
     // Decodes one field of a record the way the dataset does.
     QVariant DecodeField(const char* record, int field) const;
+    // The same for loaders, without a QVariant for text and numeric fields: DecodeField's value
+    // as text (null -> ""), and as a number (false, out unchanged, when it is null or no number).
+    QString FieldText(const char* record, int field) const;
+    bool FieldNumber(const char* record, int field, double& out) const;
+    // The character of every byte in the table's code page.
+    const char16_t* DecodeTable() const { return FDecode.data(); }
 
 protected:
     qint64 StoredCount() const override { return FRecCount; }
