@@ -16,6 +16,11 @@
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -384,6 +389,83 @@ int LanguageDriverOfCodePage(int cp)
     return 0;
 }
 
+// ---------------------------------------------------------------- TDbfRecordBlock
+
+namespace {
+constexpr qint64 kHugePage = qint64(2) * 1024 * 1024;
+}
+
+void TDbfRecordBlock::Clear()
+{
+#ifdef Q_OS_LINUX
+    if (FMapped && FData) munmap(FData, size_t(FCapacity));
+#endif
+    if (!FMapped) std::free(FData);
+    FData = nullptr;
+    FSize = FCapacity = 0;
+    FMapped = false;
+}
+
+void TDbfRecordBlock::Reserve(qint64 capacity)
+{
+    if (capacity <= FCapacity) return;
+#ifdef Q_OS_LINUX
+    if (capacity >= 2 * kHugePage) {
+        // Aligned to a huge page: map one more than needed and give back the ends.
+        const qint64 len = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+        void* raw = mmap(nullptr, size_t(len + kHugePage), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        char* base = static_cast<char*>(raw);
+        char* aligned = reinterpret_cast<char*>((quintptr(base) + quintptr(kHugePage - 1)) & ~quintptr(kHugePage - 1));
+        if (aligned > base) munmap(base, size_t(aligned - base));
+        if (base + len + kHugePage > aligned + len) munmap(aligned + len, size_t(base + len + kHugePage - (aligned + len)));
+        madvise(aligned, size_t(len), MADV_HUGEPAGE);
+        if (FSize > 0) std::memcpy(aligned, FData, size_t(FSize));
+        const qint64 size = FSize;
+        Clear();
+        FData = aligned;
+        FSize = size;
+        FCapacity = len;
+        FMapped = true;
+        return;
+    }
+#endif
+    if (FMapped) {
+        // Never shrinks from a mapping to malloc: Reserve only grows.
+        return;
+    }
+    char* grown = static_cast<char*>(std::realloc(FData, size_t(capacity)));
+    if (!grown) throw std::bad_alloc();
+    FData = grown;
+    FCapacity = capacity;
+}
+
+bool TDbfRecordBlock::ReadFrom(QIODevice& device, qint64 bytes)
+{
+    Clear();
+    if (bytes <= 0) return bytes == 0;
+    Reserve(bytes);
+    qint64 got = 0;
+    while (got < bytes) {
+        const qint64 n = device.read(FData + got, bytes - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got != bytes) {
+        Clear();
+        return false;
+    }
+    FSize = bytes;
+    return true;
+}
+
+void TDbfRecordBlock::Append(const char* bytes, qint64 n)
+{
+    if (FSize + n > FCapacity) Reserve(qMax(FSize + n, FCapacity + FCapacity / 2 + 4096));
+    std::memcpy(FData + FSize, bytes, size_t(n));
+    FSize += n;
+}
+
 // ---------------------------------------------------------------- TDbf
 
 TDbf::TDbf(QObject* parent) : TDataSet(parent) {}
@@ -408,7 +490,7 @@ void TDbf::ReleaseFile()
 #endif
     FFile.reset();
     FCutShort = false;
-    FRecords.clear();
+    FRecords.Clear();
     FHeader.clear();
     FInfo.clear();
     FRecCount = 0;
@@ -502,8 +584,7 @@ bool TDbf::Open(const QString& fileName, int codePage, TDbfOpenMode mode)
     if (need > kMaxRecordBytes)
         return Fail(QStringLiteral("Sérült tábla (a rekordszám nem egyezik a fájl méretével): %1").arg(fileName));
     FFile->seek(FHeaderLen);
-    FRecords = FFile->read(need);
-    if (FRecords.size() != need) return Fail(QStringLiteral("A tábla nem olvasható: %1").arg(fileName));
+    if (!FRecords.ReadFrom(*FFile, need)) return Fail(QStringLiteral("A tábla nem olvasható: %1").arg(fileName));
 
     int cp = codePage > 0 ? codePage : CodePageOfLanguageDriver(FLangDriver);
     if (cp <= 0) cp = 1250;
@@ -698,7 +779,7 @@ qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
     const QByteArray rec = EncodeRecord(values, nullptr);
     const qint64 newRow = FRecCount;
     WriteAt(FHeaderLen + newRow * FRecordLen, rec + char(0x1A));
-    FRecords.append(rec);
+    FRecords.Append(rec.constData(), rec.size());
     FRecCount = newRow + 1;
     WriteHeaderCount();
     return newRow;
@@ -709,7 +790,7 @@ void TDbf::DeleteStored(qint64 row)
     if (!RecordData(row)) return;
     RepairCutShort();
     WriteAt(FHeaderLen + row * FRecordLen, QByteArray(1, '*'));
-    FRecords[row * FRecordLen] = '*';
+    FRecords.data()[row * FRecordLen] = '*';
 }
 
 void TDbf::Pack()

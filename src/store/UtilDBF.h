@@ -38,6 +38,31 @@ struct TDbfFieldInfo {
     bool Memo = false;  // reads as empty text, never written
 };
 
+// The records of an open table in one block of memory. A large block lies in huge pages where the
+// system offers them, so that reading a big table costs a page fault per 2 MB instead of per 4 KB.
+class TDbfRecordBlock {
+public:
+    TDbfRecordBlock() = default;
+    ~TDbfRecordBlock() { Clear(); }
+    TDbfRecordBlock(const TDbfRecordBlock&) = delete;
+    TDbfRecordBlock& operator=(const TDbfRecordBlock&) = delete;
+
+    const char* constData() const { return FData; }
+    char* data() { return FData; }
+    qint64 size() const { return FSize; }
+    // Replaces the contents by the next bytes of the device; false (and empty) when it gives fewer.
+    bool ReadFrom(QIODevice& device, qint64 bytes);
+    void Append(const char* bytes, qint64 n);
+    void Clear();
+
+private:
+    void Reserve(qint64 capacity);
+    char* FData = nullptr;
+    qint64 FSize = 0;
+    qint64 FCapacity = 0;
+    bool FMapped = false;  // FData came from mmap (FCapacity bytes), else from malloc
+};
+
 // A DBF table opened for one operation. The records are read into memory on Open (one read);
 // writes go to the file at once. Deleted records stay in the file but are never in the view.
 class TDbf : public TDataSet {
@@ -110,7 +135,7 @@ private:
     qint64 FRecCount = 0;
     bool FCutShort = false;
     QByteArray FHeader;   // header bytes as read (descriptor area included)
-    QByteArray FRecords;  // FRecCount * FRecordLen bytes
+    TDbfRecordBlock FRecords;  // FRecCount * FRecordLen bytes
     QVector<TDbfFieldInfo> FInfo;
     std::array<char16_t, 256> FDecode{};
 };
