@@ -64,13 +64,41 @@ void TrimRange(const char*& b, const char*& e)
     while (e > b && (e[-1] == ' ' || e[-1] == '\0')) --e;
 }
 
+// Blanks (spaces and NULs) at the start or the end of a field, eight spaces at a time first:
+// numbers stand right-aligned in wide fields, texts left-aligned.
+const char* SkipBlanks(const char* b, const char* e)
+{
+    constexpr quint64 kSpaces = 0x2020202020202020ull;
+    while (e - b >= 8) {
+        quint64 w;
+        std::memcpy(&w, b, 8);
+        if (w != kSpaces) break;
+        b += 8;
+    }
+    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    return b;
+}
+
+int TrimmedLength(const char* p, int n)
+{
+    constexpr quint64 kSpaces = 0x2020202020202020ull;
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kSpaces) break;
+        n -= 8;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    return n;
+}
+
 // The common form of a numeric field, blanks around "-123.45": up to 15 digits, read exactly as
 // an integer over a power of ten (one correctly rounded division, the same double as a full
 // parse). Answers false for anything else, which then goes through the full parse.
 bool ParseSimpleDecimal(const char* b, const char* e, double& out)
 {
     static const double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    b = SkipBlanks(b, e);
     bool neg = false;
     if (b < e && (*b == '-' || *b == '+')) neg = *b++ == '-';
     quint64 m = 0;  // unsigned: a long run of digits wraps harmlessly before it is refused
@@ -93,7 +121,7 @@ bool ParseSimpleDecimal(const char* b, const char* e, double& out)
         digits += frac;
         if (digits > 15) return false;
     }
-    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    b = SkipBlanks(b, e);
     if (b != e || digits == 0) return false;
     out = double(m) / kPow10[frac];
     if (neg) out = -out;
@@ -121,13 +149,13 @@ bool ParseInteger(const char* b, const char* e, qint64& out)
     {
         // Blanks around plain digits with an optional sign: the usual content, in one pass.
         const char* p = b;
-        while (p < e && (*p == ' ' || *p == '\0')) ++p;
+        p = SkipBlanks(p, e);
         const bool neg = p < e && *p == '-';
         if (p < e && (*p == '-' || *p == '+')) ++p;
         qint64 v = 0;
         int n = 0;
         while (p < e && *p >= '0' && *p <= '9' && n < 18) v = v * 10 + (*p++ - '0'), ++n;
-        while (p < e && (*p == ' ' || *p == '\0')) ++p;
+        p = SkipBlanks(p, e);
         if (p == e && n > 0) {
             out = neg ? -v : v;
             return true;
@@ -631,7 +659,7 @@ QVariant TDbf::DecodeField(const char* rec, int field) const
     switch (f.Type) {
     case 'C': {
         int n = f.Length;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+        n = TrimmedLength(p, n);
         if (n == 0) return {};
         QString s(n, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(s.data());
@@ -680,7 +708,7 @@ QString TDbf::FieldText(const char* rec, int field) const
     if (f.Type != 'C') return DecodeField(rec, field).toString();
     const char* p = rec + f.Offset;
     int n = f.Length;
-    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    n = TrimmedLength(p, n);
     if (n == 0) return {};
     QString s(n, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(s.data());
@@ -1056,7 +1084,7 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
             switch (pl.Kind) {
             case TKind::Text: {
                 int len = pl.Length;
-                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
+                len = TrimmedLength(p, len);
                 if (len == 0) break;
                 memory.LoadTextBytes(row, f, p, len, decode);
                 cell = TCell{false, row, 0};

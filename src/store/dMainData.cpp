@@ -168,14 +168,21 @@ void LoadVonalkodList(TDbf& dbf, TListVonalkod& list)
     list.reserve(rows);
     {
         TTextCache kodCache(dbf, kod), nevCache(dbf, nev), merCache(dbf, mer);
-        auto number = [&](const char* rec, int f) {
+        // Units and quantities take a few values: each distinct run of bytes is parsed once.
+        const auto width = [&](int f) { return f < 0 ? 1 : dbf.DbfFields()[f].Length; };
+        TRawFieldCache<double> meeCache(width(mee), dbf.RecordsEnd()), mennyCache(width(menny), dbf.RecordsEnd());
+        auto number = [&](const char* rec, int f, TRawFieldCache<double>& cache) {
+            if (f < 0) return 0.0;
+            if (const double* hit = cache.Find(rec + dbf.DbfFields()[f].Offset)) return *hit;
             double d = 0;
-            return dbf.FieldNumber(rec, f, d) ? d : 0.0;
+            if (!dbf.FieldNumber(rec, f, d)) d = 0;
+            cache.Put(d);
+            return d;
         };
         for (int r = 0; r < rows; ++r) {
             const char* rec = dbf.RecordData(dbf.StoredRowAt(r));
-            list.append(MakeVonalkod(kodCache.Get(rec), nevCache.Get(rec), qint32(number(rec, mee)), merCache.Get(rec),
-                                     number(rec, menny), dbf.FieldText(rec, vk)));
+            list.append(MakeVonalkod(kodCache.Get(rec), nevCache.Get(rec), qint32(number(rec, mee, meeCache)),
+                                     merCache.Get(rec), number(rec, menny, mennyCache), dbf.FieldText(rec, vk)));
         }
     }
     dbf.Close();
