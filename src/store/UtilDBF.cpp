@@ -658,12 +658,8 @@ QVariant TDbf::DecodeField(const char* rec, int field) const
     const char* p = rec + f.Offset;
     switch (f.Type) {
     case 'C': {
-        int n = f.Length;
-        n = TrimmedLength(p, n);
-        if (n == 0) return {};
-        QString s(n, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        for (int i = 0; i < n; ++i) out[i] = FDecode[uchar(p[i])];
+        QString s = FieldText(rec, field);
+        if (s.isEmpty()) return {};
         return s;
     }
     case 'N':
@@ -707,8 +703,7 @@ QString TDbf::FieldText(const char* rec, int field) const
     const TDbfFieldInfo& f = FInfo[field];
     if (f.Type != 'C') return DecodeField(rec, field).toString();
     const char* p = rec + f.Offset;
-    int n = f.Length;
-    n = TrimmedLength(p, n);
+    const int n = TrimmedLength(p, f.Length);
     if (n == 0) return {};
     QString s(n, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(s.data());
@@ -1083,8 +1078,7 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
             }
             switch (pl.Kind) {
             case TKind::Text: {
-                int len = pl.Length;
-                len = TrimmedLength(p, len);
+                const int len = TrimmedLength(p, pl.Length);
                 if (len == 0) break;
                 memory.LoadTextBytes(row, f, p, len, decode);
                 cell = TCell{false, row, 0};
