@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 qint64 StatusKb(const char* key)
@@ -53,6 +54,20 @@ double Ms(TStopwatch& t)
     LastCpu = CpuNow() - t.Cpu0;
     return t.nsecsElapsed() / 1e6;
 }
+
+// System time and page faults of a step (where the kernel's share of the time goes).
+struct TKernelShare {
+    rusage U0{};
+    void start() { getrusage(RUSAGE_SELF, &U0); }
+    QByteArray text() const
+    {
+        rusage u1{};
+        getrusage(RUSAGE_SELF, &u1);
+        const double sys = (u1.ru_stime.tv_sec - U0.ru_stime.tv_sec) * 1e3 + (u1.ru_stime.tv_usec - U0.ru_stime.tv_usec) / 1e3;
+        return QByteArray::number(sys, 'f', 1) + " ms system, " + QByteArray::number(qlonglong(u1.ru_minflt - U0.ru_minflt)) +
+               " page faults";
+    }
+};
 
 double Ms(QElapsedTimer& t)
 {
@@ -114,44 +129,73 @@ int main(int argc, char** argv)
     if (loadOnly) {
         TMainData parts;
         for (int i = 0; i < 10; ++i) {
+            rusage u0{}, u1{};
+            getrusage(RUSAGE_SELF, &u0);
             TStopwatch p;
             p.start();
             parts.LoadDbfIntoMemory(parts.rxmdTermek, file);
             parts.dbfTemp.Close();
             const double wall = Ms(p);
-            std::printf("load %.1f ms wall, %.1f ms cpu\n", wall, LastCpu);
+            getrusage(RUSAGE_SELF, &u1);
+            const auto ms = [](const timeval& a, const timeval& b) { return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_usec - a.tv_usec) / 1e3; };
+            std::printf("load %.1f ms wall, %.1f ms cpu (user %.1f, system %.1f), %ld page faults\n", wall, LastCpu,
+                        ms(u0.ru_utime, u1.ru_utime), ms(u0.ru_stime, u1.ru_stime), u1.ru_minflt - u0.ru_minflt);
         }
         return 0;
     }
     TMainData dm;
-    // The parts of a refresh one by one (a warm-up for the file cache as well).
-    double partCopy = 0, partMakers = 0, partBarcodes = 0, partCopyCpu = 0, partMakersCpu = 0, partBarcodesCpu = 0;
+    // The parts of a refresh one by one, three rounds (the first also warms the file cache; the
+    // later ones replace a loaded table, as a refresh in the running program does).
+    QVector<double> copyWall, copyCpu, makersWall, makersCpu, codesWall, codesCpu;
+    QByteArray partCopyKernel;
+    qint64 firstLoadRss = 0;  // kB
     {
         TMainData parts;
-        TStopwatch p;
-        p.start();
-        parts.LoadDbfIntoMemory(parts.rxmdTermek, file);
-        partCopy = Ms(p);
-        partCopyCpu = LastCpu;
-        TListSimpleID makers;
-        p.start();
-        LoadSimpleIDList(makers, &parts.dbfTemp, "UGYKOD", "UGYNEV");
-        partMakers = Ms(p);
-        partMakersCpu = LastCpu;
-        TListVonalkod codes;
-        p.start();
-        LoadVonalkodList(parts.dbfTemp, codes);
-        partBarcodes = Ms(p);
-        partBarcodesCpu = LastCpu;
+        for (int round = 0; round < 3; ++round) {
+            TStopwatch p;
+            TKernelShare k;
+            const qint64 rss0 = StatusKb("VmRSS:");
+            k.start();
+            p.start();
+            parts.LoadDbfIntoMemory(parts.rxmdTermek, file);
+            copyWall << Ms(p);
+            copyCpu << LastCpu;
+            if (round == 0) {
+                partCopyKernel = k.text();
+                parts.dbfTemp.Close();
+                firstLoadRss = StatusKb("VmRSS:") - rss0;
+                parts.LoadDbfIntoMemory(parts.rxmdTermek, file);
+            }
+            TListSimpleID makers;
+            p.start();
+            LoadSimpleIDList(makers, &parts.dbfTemp, "UGYKOD", "UGYNEV");
+            makersWall << Ms(p);
+            makersCpu << LastCpu;
+            TListVonalkod codes;
+            p.start();
+            LoadVonalkodList(parts.dbfTemp, codes);
+            codesWall << Ms(p);
+            codesCpu << LastCpu;
+        }
     }
-    const qint64 rssBefore = StatusKb("VmRSS:");
-    TStopwatch t;
-    t.start();
-    dm.RefreshProducts();
-    const double loadMs = Ms(t), loadCpu = LastCpu;
-    const qint64 rssAfter = StatusKb("VmRSS:");
+    QVector<double> refreshWall, refreshCpu;
+    QByteArray refreshKernel;
+    qint64 tableBytes = 0;
+    for (int round = 0; round < 3; ++round) {
+        TStopwatch t;
+        TKernelShare kernel;
+        kernel.start();
+        t.start();
+        dm.RefreshProducts();
+        refreshWall << Ms(t);
+        refreshCpu << LastCpu;
+        if (round == 0) {
+            refreshKernel = kernel.text();
+            tableBytes = dm.rxmdTermek.MemoryUsage();
+        }
+    }
     const qint64 peak = StatusKb("VmHWM:");
-    const qint64 tableBytes = dm.rxmdTermek.MemoryUsage();
+    TStopwatch t;
 
     TRxMemoryData& tab = dm.rxmdTermek;
     const int nev = tab.FieldIndex("NEV"), ceg = tab.FieldIndex("CEGKOD");
@@ -203,12 +247,18 @@ int main(int argc, char** argv)
     std::printf("%-46s %10s %10s\n", "step", "wall ms", "cpu ms");
     std::printf("%-46s %10.1f %10s\n", "cat termek.dbf > /dev/null", catMs, "-");
     std::printf("%-46s %10.1f %10.1f  (%s records)\n", "python3-dbfread, every record", dbfreadMs, dbfreadCpu, pyOut.value(0).constData());
-    std::printf("%-46s %10.1f %10.1f  (%.1fx dbfread's time, cpu %.1fx)\n", "RefreshProducts: table + manufacturers + barcodes",
-                loadMs, loadCpu, dbfreadMs / loadMs, dbfreadCpu / loadCpu);
-    std::printf("%-46s %10.1f %10.1f  (%.1fx dbfread's time, cpu %.1fx)\n", "  termek.dbf into the product table", partCopy,
-                partCopyCpu, dbfreadMs / partCopy, dbfreadCpu / partCopyCpu);
-    std::printf("%-46s %10.1f %10.1f\n", "  manufacturer list", partMakers, partMakersCpu);
-    std::printf("%-46s %10.1f %10.1f\n", "  barcode list (vonalkod.dbf)", partBarcodes, partBarcodesCpu);
+    const double loadMs = Median(refreshWall), loadCpu = Median(refreshCpu);
+    const double copyMs = Median(copyWall), copyCpuMs = Median(copyCpu);
+    std::printf("%-46s %10.1f %10.1f  (median of 3; %.1fx dbfread's time, cpu %.1fx)\n",
+                "RefreshProducts: table + manufacturers + barcodes", loadMs, loadCpu, dbfreadMs / loadMs, dbfreadCpu / loadCpu);
+    std::printf("%-46s %10.1f %10.1f  (%s)\n", "  the first RefreshProducts", refreshWall.first(), refreshCpu.first(),
+                refreshKernel.constData());
+    std::printf("%-46s %10.1f %10.1f  (median of 3; %.1fx dbfread's time, cpu %.1fx)\n", "  termek.dbf into the product table",
+                copyMs, copyCpuMs, dbfreadMs / copyMs, dbfreadCpu / copyCpuMs);
+    std::printf("%-46s %10.1f %10.1f  (%s)\n", "  the first load into an empty table", copyWall.first(), copyCpu.first(),
+                partCopyKernel.constData());
+    std::printf("%-46s %10.1f %10.1f  (median of 3)\n", "  manufacturer list", Median(makersWall), Median(makersCpu));
+    std::printf("%-46s %10.1f %10.1f  (median of 3)\n", "  barcode list (vonalkod.dbf)", Median(codesWall), Median(codesCpu));
     std::printf("%-46s %10.2f %10.2f  (median of %lld, last %d rows)\n", "refilter name contains + source", Median(filterRuns),
                 Median(filterCpu), qlonglong(filterRuns.size()), filtered);
     std::printf("%-46s %10.1f %10.1f  (median of 3)\n", "sort by NEV", Median(sortRuns), Median(sortCpu));
@@ -217,10 +267,20 @@ int main(int argc, char** argv)
     std::printf("%-46s %10.1f %10.1f  (median of 3; first %.1f ms, cpu %.1f ms)\n", "sort by VONALKOD (every value differs)",
                 Median(codeRuns), Median(codeCpu), codeRuns.first(), codeCpu.first());
     std::printf("%-46s %10.3f %10.3f  (%d rows)\n", "CountRecords", countMs, countCpu, count);
-    std::printf("memory: product table %.1f MB = %.2fx the file; resident growth after RefreshProducts %.1f MB = %.2fx; "
-                "peak resident %.1f MB\n",
-                tableBytes / 1e6, double(tableBytes) / fileBytes, (rssAfter - rssBefore) / 1e3,
-                (rssAfter - rssBefore) * 1024.0 / fileBytes, peak / 1e3);
+    std::printf("memory: product table %.1f MB = %.2fx the file (%.1f MB); resident growth of the first load, the DBF "
+                "closed again, %.1f MB = %.2fx; peak resident %.1f MB\n",
+                tableBytes / 1e6, double(tableBytes) / fileBytes, fileBytes / 1e6, firstLoadRss / 1e3,
+                firstLoadRss * 1024.0 / fileBytes, peak / 1e3);
+    if (peers) {
+        const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+        std::printf("goals against python3-dbfread in this run (wall-clock ratio; cpu ratio in brackets):\n");
+        std::printf("  termek.dbf into the product table >= 30x: %.1fx (%.1fx) %s\n", dbfreadMs / copyMs,
+                    dbfreadCpu / copyCpuMs, verdict(dbfreadMs / copyMs >= 30));
+        std::printf("  whole RefreshProducts >= 15x:            %.1fx (%.1fx) %s\n", dbfreadMs / loadMs, dbfreadCpu / loadCpu,
+                    verdict(dbfreadMs / loadMs >= 15));
+        std::printf("  product table memory <= 1.0x the file:  %.2fx %s\n", double(tableBytes) / fileBytes,
+                    verdict(tableBytes <= fileBytes));
+    }
     std::printf("lists: %d manufacturers, %d barcodes\n", int(GyartoList.size()), int(VonalkodList.size()));
     SetProgramDirOverride(QString());
     return 0;

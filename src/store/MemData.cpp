@@ -61,6 +61,11 @@ void TRxMemoryData::ReservePool(int field, qint64 chars)
     if (field >= 0 && field < int(FCols.size()) && chars > 0) FCols[size_t(field)].Pool.reserve(size_t(chars));
 }
 
+qint64 TRxMemoryData::PoolSize(int field) const
+{
+    return field >= 0 && field < int(FCols.size()) ? qint64(FCols[size_t(field)].Pool.size()) : 0;
+}
+
 void TRxMemoryData::EndLoad()
 {
     for (TColumn& c : FCols)
@@ -88,65 +93,12 @@ void TRxMemoryData::GrowTo(qint64 rows)
     }
 }
 
-void TRxMemoryData::SetNull(TColumn& c, qint64 row, bool null)
-{
-    const quint8 bit = quint8(1u << (row & 7));
-    if (null) c.Null[size_t(row >> 3)] |= bit;
-    else c.Null[size_t(row >> 3)] &= quint8(~bit);
-}
-
 qint64 TRxMemoryData::AddRow()
 {
     // Rows past FRows are null in every column (the masks grow filled with ones).
     const qint64 row = FRows++;
     GrowTo(FRows);
     return row;
-}
-
-void TRxMemoryData::LoadText(qint64 row, int field, const char16_t* text, qsizetype len)
-{
-    TColumn& c = FCols[size_t(field)];
-    if (!c.Rank.empty()) c.Rank.clear();
-    c.Off[size_t(row)] = quint32(c.Pool.size());
-    c.Len[size_t(row)] = quint32(len);
-    c.Pool.insert(c.Pool.end(), text, text + len);
-    SetNull(c, row, false);
-}
-
-void TRxMemoryData::LoadInteger(qint64 row, int field, qint64 value)
-{
-    TColumn& c = FCols[size_t(field)];
-    if (c.Wide) c.I64[size_t(row)] = value;
-    else c.I32[size_t(row)] = qint32(value);
-    SetNull(c, row, false);
-}
-
-void TRxMemoryData::LoadFloat(qint64 row, int field, double value)
-{
-    TColumn& c = FCols[size_t(field)];
-    c.F[size_t(row)] = value;
-    SetNull(c, row, false);
-}
-
-void TRxMemoryData::LoadBoolean(qint64 row, int field, bool value)
-{
-    TColumn& c = FCols[size_t(field)];
-    c.I32[size_t(row)] = value ? 1 : 0;
-    SetNull(c, row, false);
-}
-
-void TRxMemoryData::LoadDate(qint64 row, int field, qint64 julianDay)
-{
-    TColumn& c = FCols[size_t(field)];
-    c.I32[size_t(row)] = qint32(julianDay);
-    SetNull(c, row, false);
-}
-
-void TRxMemoryData::LoadDateTime(qint64 row, int field, qint64 msecs)
-{
-    TColumn& c = FCols[size_t(field)];
-    c.I64[size_t(row)] = msecs;
-    SetNull(c, row, false);
 }
 
 bool TRxMemoryData::StoredDeleted(qint64 row) const

@@ -38,6 +38,11 @@ public:
     void BeginLoad(const TFieldDefs& fields, qint64 expectedRows);
     qint64 AddRow();
     void LoadText(qint64 row, int field, const char16_t* text, qsizetype len);
+    // The text of single-byte characters, each decoded through the table (a code page).
+    void LoadTextBytes(qint64 row, int field, const char* bytes, qsizetype len, const char16_t* decode);
+    // The row's text is the one another row of the same column already holds (loaded and not
+    // null): the characters are stored once and both rows read them.
+    void ShareText(qint64 row, int field, qint64 sameAsRow);
     void LoadInteger(qint64 row, int field, qint64 value);
     void LoadFloat(qint64 row, int field, double value);
     void LoadBoolean(qint64 row, int field, bool value);
@@ -45,6 +50,7 @@ public:
     void LoadDateTime(qint64 row, int field, qint64 msecsSinceEpoch);
     void EndLoad();
     void ReservePool(int field, qint64 chars);  // room for a text column's characters
+    qint64 PoolSize(int field) const;           // characters a text column holds so far
 
     // Bytes held by the stored rows (columns, pools, masks); for the benchmark.
     qint64 MemoryUsage() const;
@@ -87,3 +93,80 @@ private:
     qint64 FRows = 0;
     qint64 FAllocated = 0;  // rows the column arrays hold room for
 };
+
+// ---- the loaders, inline: bulk loads call them once per cell ----
+
+inline void TRxMemoryData::SetNull(TColumn& c, qint64 row, bool null)
+{
+    const quint8 bit = quint8(1u << (row & 7));
+    if (null) c.Null[size_t(row >> 3)] |= bit;
+    else c.Null[size_t(row >> 3)] &= quint8(~bit);
+}
+
+inline void TRxMemoryData::LoadText(qint64 row, int field, const char16_t* text, qsizetype len)
+{
+    TColumn& c = FCols[size_t(field)];
+    if (!c.Rank.empty()) c.Rank.clear();
+    c.Off[size_t(row)] = quint32(c.Pool.size());
+    c.Len[size_t(row)] = quint32(len);
+    c.Pool.insert(c.Pool.end(), text, text + len);
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadTextBytes(qint64 row, int field, const char* bytes, qsizetype len, const char16_t* decode)
+{
+    TColumn& c = FCols[size_t(field)];
+    if (!c.Rank.empty()) c.Rank.clear();
+    const size_t at = c.Pool.size();
+    c.Pool.resize(at + size_t(len));
+    char16_t* out = c.Pool.data() + at;
+    for (qsizetype i = 0; i < len; ++i) out[i] = decode[quint8(bytes[i])];
+    c.Off[size_t(row)] = quint32(at);
+    c.Len[size_t(row)] = quint32(len);
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::ShareText(qint64 row, int field, qint64 sameAsRow)
+{
+    TColumn& c = FCols[size_t(field)];
+    if (!c.Rank.empty()) c.Rank.clear();
+    c.Off[size_t(row)] = c.Off[size_t(sameAsRow)];
+    c.Len[size_t(row)] = c.Len[size_t(sameAsRow)];
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadInteger(qint64 row, int field, qint64 value)
+{
+    TColumn& c = FCols[size_t(field)];
+    if (c.Wide) c.I64[size_t(row)] = value;
+    else c.I32[size_t(row)] = qint32(value);
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadFloat(qint64 row, int field, double value)
+{
+    TColumn& c = FCols[size_t(field)];
+    c.F[size_t(row)] = value;
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadBoolean(qint64 row, int field, bool value)
+{
+    TColumn& c = FCols[size_t(field)];
+    c.I32[size_t(row)] = value ? 1 : 0;
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadDate(qint64 row, int field, qint64 julianDay)
+{
+    TColumn& c = FCols[size_t(field)];
+    c.I32[size_t(row)] = qint32(julianDay);
+    SetNull(c, row, false);
+}
+
+inline void TRxMemoryData::LoadDateTime(qint64 row, int field, qint64 msecs)
+{
+    TColumn& c = FCols[size_t(field)];
+    c.I64[size_t(row)] = msecs;
+    SetNull(c, row, false);
+}

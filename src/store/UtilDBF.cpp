@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DebugLog.h"
 #include "FileLookup.h"
+#include "RawFieldCache.h"
 
 #include <QDate>
 #include <QtEndian>
@@ -21,6 +22,11 @@
 #endif
 #include <QElapsedTimer>
 #include <QThread>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -64,32 +70,66 @@ void TrimRange(const char*& b, const char*& e)
     while (e > b && (e[-1] == ' ' || e[-1] == '\0')) --e;
 }
 
+// Blanks (spaces and NULs) at the start or the end of a field, eight spaces at a time first:
+// numbers stand right-aligned in wide fields, texts left-aligned.
+const char* SkipBlanks(const char* b, const char* e)
+{
+    constexpr quint64 kSpaces = 0x2020202020202020ull;
+    while (e - b >= 8) {
+        quint64 w;
+        std::memcpy(&w, b, 8);
+        if (w != kSpaces) break;
+        b += 8;
+    }
+    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    return b;
+}
+
+int TrimmedLength(const char* p, int n)
+{
+    constexpr quint64 kSpaces = 0x2020202020202020ull;
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kSpaces) break;
+        n -= 8;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+    return n;
+}
+
 // The common form of a numeric field, blanks around "-123.45": up to 15 digits, read exactly as
 // an integer over a power of ten (one correctly rounded division, the same double as a full
 // parse). Answers false for anything else, which then goes through the full parse.
 bool ParseSimpleDecimal(const char* b, const char* e, double& out)
 {
     static const double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    b = SkipBlanks(b, e);
     bool neg = false;
     if (b < e && (*b == '-' || *b == '+')) neg = *b++ == '-';
-    qint64 m = 0;
-    int digits = 0, frac = -1;
+    quint64 m = 0;  // unsigned: a long run of digits wraps harmlessly before it is refused
+    const char* start = b;
     for (; b < e; ++b) {
-        const char c = *b;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return false;
-            m = m * 10 + (c - '0');
-            if (frac >= 0) ++frac;
-        } else if ((c == '.' || c == ',') && frac < 0) {
-            frac = 0;
-        } else {
-            break;
-        }
+        const unsigned d = unsigned(uchar(*b)) - '0';
+        if (d > 9) break;
+        m = m * 10 + d;
     }
-    while (b < e && (*b == ' ' || *b == '\0')) ++b;
+    int digits = int(b - start), frac = 0;
+    if (digits > 15) return false;
+    if (b < e && (*b == '.' || *b == ',')) {
+        const char* f = ++b;
+        for (; b < e; ++b) {
+            const unsigned d = unsigned(uchar(*b)) - '0';
+            if (d > 9) break;
+            m = m * 10 + d;
+        }
+        frac = int(b - f);
+        digits += frac;
+        if (digits > 15) return false;
+    }
+    b = SkipBlanks(b, e);
     if (b != e || digits == 0) return false;
-    out = double(m) / kPow10[frac > 0 ? frac : 0];
+    out = double(m) / kPow10[frac];
     if (neg) out = -out;
     return true;
 }
@@ -115,13 +155,13 @@ bool ParseInteger(const char* b, const char* e, qint64& out)
     {
         // Blanks around plain digits with an optional sign: the usual content, in one pass.
         const char* p = b;
-        while (p < e && (*p == ' ' || *p == '\0')) ++p;
+        p = SkipBlanks(p, e);
         const bool neg = p < e && *p == '-';
         if (p < e && (*p == '-' || *p == '+')) ++p;
         qint64 v = 0;
         int n = 0;
         while (p < e && *p >= '0' && *p <= '9' && n < 18) v = v * 10 + (*p++ - '0'), ++n;
-        while (p < e && (*p == ' ' || *p == '\0')) ++p;
+        p = SkipBlanks(p, e);
         if (p == e && n > 0) {
             out = neg ? -v : v;
             return true;
@@ -383,6 +423,83 @@ int LanguageDriverOfCodePage(int cp)
     return 0;
 }
 
+// ---------------------------------------------------------------- TDbfRecordBlock
+
+namespace {
+constexpr qint64 kHugePage = qint64(2) * 1024 * 1024;
+}
+
+void TDbfRecordBlock::Clear()
+{
+#ifdef Q_OS_LINUX
+    if (FMapped && FData) munmap(FData, size_t(FCapacity));
+#endif
+    if (!FMapped) std::free(FData);
+    FData = nullptr;
+    FSize = FCapacity = 0;
+    FMapped = false;
+}
+
+void TDbfRecordBlock::Reserve(qint64 capacity)
+{
+    if (capacity <= FCapacity) return;
+#ifdef Q_OS_LINUX
+    if (capacity >= 2 * kHugePage) {
+        // Aligned to a huge page: map one more than needed and give back the ends.
+        const qint64 len = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+        void* raw = mmap(nullptr, size_t(len + kHugePage), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        char* base = static_cast<char*>(raw);
+        char* aligned = reinterpret_cast<char*>((quintptr(base) + quintptr(kHugePage - 1)) & ~quintptr(kHugePage - 1));
+        if (aligned > base) munmap(base, size_t(aligned - base));
+        if (base + len + kHugePage > aligned + len) munmap(aligned + len, size_t(base + len + kHugePage - (aligned + len)));
+        madvise(aligned, size_t(len), MADV_HUGEPAGE);
+        if (FSize > 0) std::memcpy(aligned, FData, size_t(FSize));
+        const qint64 size = FSize;
+        Clear();
+        FData = aligned;
+        FSize = size;
+        FCapacity = len;
+        FMapped = true;
+        return;
+    }
+#endif
+    if (FMapped) {
+        // Never shrinks from a mapping to malloc: Reserve only grows.
+        return;
+    }
+    char* grown = static_cast<char*>(std::realloc(FData, size_t(capacity)));
+    if (!grown) throw std::bad_alloc();
+    FData = grown;
+    FCapacity = capacity;
+}
+
+bool TDbfRecordBlock::ReadFrom(QIODevice& device, qint64 bytes)
+{
+    Clear();
+    if (bytes <= 0) return bytes == 0;
+    Reserve(bytes);
+    qint64 got = 0;
+    while (got < bytes) {
+        const qint64 n = device.read(FData + got, bytes - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (got != bytes) {
+        Clear();
+        return false;
+    }
+    FSize = bytes;
+    return true;
+}
+
+void TDbfRecordBlock::Append(const char* bytes, qint64 n)
+{
+    if (FSize + n > FCapacity) Reserve(qMax(FSize + n, FCapacity + FCapacity / 2 + 4096));
+    std::memcpy(FData + FSize, bytes, size_t(n));
+    FSize += n;
+}
+
 // ---------------------------------------------------------------- TDbf
 
 TDbf::TDbf(QObject* parent) : TDataSet(parent) {}
@@ -408,7 +525,7 @@ void TDbf::ReleaseFile()
     FLockedRow = -1;  // closing the file drops its byte-range locks
     FFile.reset();
     FCutShort = false;
-    FRecords.clear();
+    FRecords.Clear();
     FHeader.clear();
     FInfo.clear();
     FRecCount = 0;
@@ -525,8 +642,7 @@ bool TDbf::Open(const QString& fileName, int codePage, TDbfOpenMode mode)
     if (need > kMaxRecordBytes)
         return Fail(QStringLiteral("Sérült tábla (a rekordszám nem egyezik a fájl méretével): %1").arg(fileName));
     FFile->seek(FHeaderLen);
-    FRecords = FFile->read(need);
-    if (FRecords.size() != need) return Fail(QStringLiteral("A tábla nem olvasható: %1").arg(fileName));
+    if (!FRecords.ReadFrom(*FFile, need)) return Fail(QStringLiteral("A tábla nem olvasható: %1").arg(fileName));
 
     int cp = codePage > 0 ? codePage : CodePageOfLanguageDriver(FLangDriver);
     if (cp <= 0) cp = 1250;
@@ -572,12 +688,8 @@ QVariant TDbf::DecodeField(const char* rec, int field) const
     const char* p = rec + f.Offset;
     switch (f.Type) {
     case 'C': {
-        int n = f.Length;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
-        if (n == 0) return {};
-        QString s(n, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        for (int i = 0; i < n; ++i) out[i] = FDecode[uchar(p[i])];
+        QString s = FieldText(rec, field);
+        if (s.isEmpty()) return {};
         return s;
     }
     case 'N':
@@ -613,6 +725,42 @@ QVariant TDbf::DecodeField(const char* rec, int field) const
     }
     default: return {};
     }
+}
+
+QString TDbf::FieldText(const char* rec, int field) const
+{
+    if (!rec || field < 0 || field >= FInfo.size()) return {};
+    const TDbfFieldInfo& f = FInfo[field];
+    if (f.Type != 'C') return DecodeField(rec, field).toString();
+    const char* p = rec + f.Offset;
+    const int n = TrimmedLength(p, f.Length);
+    if (n == 0) return {};
+    QString s(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    for (int i = 0; i < n; ++i) out[i] = FDecode[uchar(p[i])];
+    return s;
+}
+
+bool TDbf::FieldNumber(const char* rec, int field, double& out) const
+{
+    if (!rec || field < 0 || field >= FInfo.size()) return false;
+    const TDbfFieldInfo& f = FInfo[field];
+    const char* p = rec + f.Offset;
+    if (f.Type == 'N' || f.Type == 'F') {
+        if (f.FieldType == TFieldType::Integer) {
+            qint64 i = 0;
+            if (!ParseInteger(p, p + f.Length, i)) return false;
+            out = double(i);
+            return true;
+        }
+        return ParseDouble(p, p + f.Length, out);
+    }
+    const QVariant v = DecodeField(rec, field);
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!v.isValid() || !ok) return false;
+    out = d;
+    return true;
 }
 
 QVariant TDbf::StoredValue(qint64 row, int field) const
@@ -802,7 +950,7 @@ void TDbf::CatchUpAppends()
     if (count <= FRecCount) return;
     const QByteArray more = ReadFresh(*FFile, FHeaderLen + FRecCount * FRecordLen, (count - FRecCount) * FRecordLen);
     if (more.size() != (count - FRecCount) * FRecordLen) return;
-    FRecords.append(more);
+    FRecords.Append(more.constData(), more.size());
     FRecCount = count;
     std::memcpy(FHeader.data() + 4, c.constData(), 4);
 }
@@ -857,7 +1005,7 @@ qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
     CatchUpAppends();
     const qint64 newRow = FRecCount;
     WriteAt(FHeaderLen + newRow * FRecordLen, rec + char(0x1A));
-    FRecords.append(rec);
+    FRecords.Append(rec.constData(), rec.size());
     FRecCount = newRow + 1;
     WriteHeaderCount();
     return newRow;
@@ -871,7 +1019,7 @@ void TDbf::DeleteStored(qint64 row)
         RepairCutShort();
         RereadRecord(row);
         if (*RecordData(row) != '*') WriteAt(FHeaderLen + row * FRecordLen, QByteArray(1, '*'));
-        FRecords[row * FRecordLen] = '*';
+        FRecords.data()[row * FRecordLen] = '*';
     } catch (...) {
         UnlockRecord();
         throw;
@@ -1059,64 +1207,61 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
     const QVector<TDbfFieldInfo>& infos = dbf.DbfFields();
     const int n = dbf.RecordCount();
     memory.BeginLoad(defs, n);
-    std::array<char16_t, 256> decode{};
-    {
-        const TCodePage* cp = TCodePage::Get(dbf.CodePage());
-        char bytes[256];
-        for (int b = 0; b < 256; ++b) bytes[b] = char(b);
-        const QString all = cp ? cp->Decode(bytes, 256) : QString();
-        for (int b = 0; b < 256; ++b) decode[size_t(b)] = all.size() == 256 ? all.at(b).unicode() : char16_t(b);
+    const char16_t* decode = dbf.DecodeTable();
+    const char* end = dbf.RecordsEnd();
+    // What a field's bytes came to: a number, a date, or the row whose text they gave.
+    struct TCell {
+        bool Null = true;
+        qint64 I = 0;  // integer, Julian day, or the row holding the text
+        double D = 0;
+    };
+    enum class TKind { Text, Integer, Float, Date, Logical, Other };
+    struct TPlan {
+        TKind Kind;
+        int Offset, Length;
+        TRawFieldCache<TCell> Cache;
+        bool Cached = true;  // off when the first rows show that the values seldom repeat
+        int Hits = 0;
+    };
+    std::vector<TPlan> plan;
+    plan.reserve(size_t(infos.size()));
+    for (const TDbfFieldInfo& fi : infos) {
+        TKind kind = TKind::Other;
+        if (fi.Type == 'C') kind = TKind::Text;
+        else if (fi.Type == 'N' || fi.Type == 'F') kind = fi.FieldType == TFieldType::Integer ? TKind::Integer : TKind::Float;
+        else if (fi.Type == 'D' && fi.Length >= 8) kind = TKind::Date;
+        else if (fi.Type == 'L') kind = TKind::Logical;
+        plan.push_back(TPlan{kind, fi.Offset, fi.Length, TRawFieldCache<TCell>(fi.Length, end)});
     }
     // Room for the texts, estimated from the first rows, so the pools are not copied while they grow.
-    {
-        const int sample = qMin(n, 512);
-        for (int f = 0; f < infos.size(); ++f) {
-            if (infos[f].Type != 'C' || sample == 0) continue;
-            qint64 chars = 0;
-            for (int r = 0; r < sample; ++r) {
-                const char* p = dbf.RecordData(dbf.StoredRowAt(r)) + infos[f].Offset;
-                int len = infos[f].Length;
-                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
-                chars += len;
-            }
-            memory.ReservePool(f, chars * n / sample + chars * n / sample / 8 + 64);
-        }
-    }
-    std::vector<char16_t> buf(256 * 256);
+    const int sample = qMin(n, 512);
     for (int r = 0; r < n; ++r) {
+        if (r == sample && sample < n) {
+            for (int f = 0; f < infos.size(); ++f) {
+                TPlan& pl = plan[size_t(f)];
+                if (pl.Hits < sample / 8) pl.Cached = false;
+                if (pl.Kind != TKind::Text) continue;
+                const qint64 chars = memory.PoolSize(f);
+                memory.ReservePool(f, chars * n / sample + chars * n / sample / 8 + 64);
+            }
+        }
         const char* rec = dbf.RecordData(dbf.StoredRowAt(r));
         const qint64 row = memory.AddRow();
-        for (int f = 0; f < infos.size(); ++f) {
-            const TDbfFieldInfo& fi = infos[f];
-            const char* p = rec + fi.Offset;
-            switch (fi.Type) {
-            case 'C': {
-                int len = fi.Length;
-                while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0')) --len;
-                if (len == 0) break;
-                for (int i = 0; i < len; ++i) buf[size_t(i)] = decode[uchar(p[i])];
-                memory.LoadText(row, f, buf.data(), len);
-                break;
-            }
-            case 'N':
-            case 'F':
-                if (fi.FieldType == TFieldType::Integer) {
-                    qint64 v = 0;
-                    if (ParseInteger(p, p + fi.Length, v)) memory.LoadInteger(row, f, v);
-                } else {
-                    double d = 0;
-                    if (ParseDouble(p, p + fi.Length, d)) memory.LoadFloat(row, f, d);
+        for (int f = 0; f < int(plan.size()); ++f) {
+            TPlan& pl = plan[size_t(f)];
+            const char* p = rec + pl.Offset;
+            if (pl.Kind == TKind::Logical) {
+                switch (*p) {
+                case 'T': case 't': case 'Y': case 'y': memory.LoadBoolean(row, f, true); break;
+                case 'F': case 'f': case 'N': case 'n': memory.LoadBoolean(row, f, false); break;
+                default: break;
                 }
-                break;
-            case 'D': {
-                qint64 jd = 0;
-                if (fi.Length >= 8 && !IsBlank(p, 8) && ParseDate(p, jd)) memory.LoadDate(row, f, jd);
-                break;
+                continue;
             }
-            default: {
+            if (pl.Kind == TKind::Other) {
                 const QVariant v = dbf.DecodeField(rec, f);
-                if (!v.isValid()) break;
-                switch (fi.FieldType) {
+                if (!v.isValid()) continue;
+                switch (infos[f].FieldType) {
                 case TFieldType::Boolean: memory.LoadBoolean(row, f, v.toBool()); break;
                 case TFieldType::Integer: memory.LoadInteger(row, f, v.toLongLong()); break;
                 case TFieldType::Float: memory.LoadFloat(row, f, v.toDouble()); break;
@@ -1128,8 +1273,55 @@ int CopyDbfToMemory(TDbf& dbf, TRxMemoryData& memory)
                     break;
                 }
                 }
+                continue;
             }
+            const TCell* hit = pl.Cached ? pl.Cache.Find(p) : nullptr;
+            TCell cell;
+            if (hit) {
+                ++pl.Hits;
+                cell = *hit;
+                if (cell.Null) continue;
+                switch (pl.Kind) {
+                case TKind::Text: memory.ShareText(row, f, cell.I); break;
+                case TKind::Integer: memory.LoadInteger(row, f, cell.I); break;
+                case TKind::Float: memory.LoadFloat(row, f, cell.D); break;
+                case TKind::Date: memory.LoadDate(row, f, cell.I); break;
+                default: break;
+                }
+                continue;
             }
+            switch (pl.Kind) {
+            case TKind::Text: {
+                const int len = TrimmedLength(p, pl.Length);
+                if (len == 0) break;
+                memory.LoadTextBytes(row, f, p, len, decode);
+                cell = TCell{false, row, 0};
+                break;
+            }
+            case TKind::Integer: {
+                qint64 v = 0;
+                if (!ParseInteger(p, p + pl.Length, v)) break;
+                memory.LoadInteger(row, f, v);
+                cell = TCell{false, v, 0};
+                break;
+            }
+            case TKind::Float: {
+                double d = 0;
+                if (!ParseDouble(p, p + pl.Length, d)) break;
+                memory.LoadFloat(row, f, d);
+                cell = TCell{false, 0, d};
+                break;
+            }
+            case TKind::Date: {
+                qint64 jd = 0;
+                if (IsBlank(p, 8) || !ParseDate(p, jd)) break;
+                memory.LoadDate(row, f, jd);
+                cell = TCell{false, jd, 0};
+                break;
+            }
+            default: break;
+            }
+            if (pl.Cached) pl.Cache.Put(cell);
         }
     }
     memory.EndLoad();

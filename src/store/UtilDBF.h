@@ -54,6 +54,31 @@ struct TDbfFieldInfo {
     bool Memo = false;  // reads as empty text, never written
 };
 
+// The records of an open table in one block of memory. A large block lies in huge pages where the
+// system offers them, so that reading a big table costs a page fault per 2 MB instead of per 4 KB.
+class TDbfRecordBlock {
+public:
+    TDbfRecordBlock() = default;
+    ~TDbfRecordBlock() { Clear(); }
+    TDbfRecordBlock(const TDbfRecordBlock&) = delete;
+    TDbfRecordBlock& operator=(const TDbfRecordBlock&) = delete;
+
+    const char* constData() const { return FData; }
+    char* data() { return FData; }
+    qint64 size() const { return FSize; }
+    // Replaces the contents by the next bytes of the device; false (and empty) when it gives fewer.
+    bool ReadFrom(QIODevice& device, qint64 bytes);
+    void Append(const char* bytes, qint64 n);
+    void Clear();
+
+private:
+    void Reserve(qint64 capacity);
+    char* FData = nullptr;
+    qint64 FSize = 0;
+    qint64 FCapacity = 0;
+    bool FMapped = false;  // FData came from mmap (FCapacity bytes), else from malloc
+};
+
 // A DBF table opened for one operation. The records are read into memory on Open (one read);
 // writes go to the file at once. Deleted records stay in the file but are never in the view.
 class TDbf : public TDataSet {
@@ -91,10 +116,20 @@ public:
     // complete; the table stays open on it. Needs an exclusive open; throws EDataSetError.
     void Pack();
 
-    // Raw record bytes (deletion flag first) for fast loaders; nullptr when out of range.
+    // Raw record bytes (deletion flag first) for fast loaders; nullptr when out of range. The
+    // records lie one after the other (RecordLength() bytes each) and end at RecordsEnd(); they
+    // stay in place until the table is written to, closed or opened again.
     const char* RecordData(qint64 row) const;
+    int RecordLength() const { return FRecordLen; }
+    const char* RecordsEnd() const { return FRecords.constData() + FRecCount * FRecordLen; }
     // Decodes one field of a record the way the dataset does.
     QVariant DecodeField(const char* record, int field) const;
+    // The same for loaders, without a QVariant for text and numeric fields: DecodeField's value
+    // as text (null -> ""), and as a number (false, out unchanged, when it is null or no number).
+    QString FieldText(const char* record, int field) const;
+    bool FieldNumber(const char* record, int field, double& out) const;
+    // The character of every byte in the table's code page.
+    const char16_t* DecodeTable() const { return FDecode.data(); }
 
 protected:
     qint64 StoredCount() const override { return FRecCount; }
@@ -138,7 +173,7 @@ private:
     bool FCutShort = false;
     qint64 FLockedRow = -1;  // the record locked by Edit; -1 none
     QByteArray FHeader;   // header bytes as read (descriptor area included)
-    QByteArray FRecords;  // FRecCount * FRecordLen bytes
+    TDbfRecordBlock FRecords;  // FRecCount * FRecordLen bytes
     QVector<TDbfFieldInfo> FInfo;
     std::array<char16_t, 256> FDecode{};
 };

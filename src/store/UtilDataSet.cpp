@@ -1,6 +1,11 @@
 #include "UtilDataSet.h"
 
+#include "RawFieldCache.h"
+#include "UtilDBF.h"
+
 #include <QHash>
+#include <cstring>
+#include <vector>
 
 namespace {
 int FieldOf(const TDataSet* ds, const QString& name)
@@ -123,6 +128,51 @@ void LoadSimpleIDList(TListSimpleID& list, const TDataSet* ds, const QString& id
     for (int i = 0; i < list.size(); ++i)
         if (!at.contains(list[i].ID)) at.insert(list[i].ID, i);
     const int rows = ds->RecordCount();
+    const auto* dbf = qobject_cast<const TDbf*>(ds);
+    if (dbf && dbf->State() == TDataSetState::Browse && fi >= 0 && fn >= 0 && dbf->DbfFields()[fi].Type == 'C' &&
+        dbf->DbfFields()[fn].Type == 'C') {
+        // Straight from the records: an ID's bytes met before need no decoding and no lookup, and
+        // a name whose bytes equal those that gave the entry its name leaves the entry as it is.
+        const TDbfFieldInfo& idInfo = dbf->DbfFields()[fi];
+        const TDbfFieldInfo& nameInfo = dbf->DbfFields()[fn];
+        TRawFieldCache<int> idCache(idInfo.Length, dbf->RecordsEnd());
+        std::vector<const char*> nameBytes(size_t(list.size()), nullptr);
+        const auto blank = [](const char* p, int len) {
+            for (int k = 0; k < len; ++k)
+                if (p[k] != ' ' && p[k] != '\0') return false;
+            return true;
+        };
+        for (int r = 0; r < rows; ++r) {
+            const char* rec = dbf->RecordData(dbf->StoredRowAt(r));
+            const char* name = rec + nameInfo.Offset;
+            if (blank(name, nameInfo.Length)) continue;
+            int i;
+            if (const int* hit = idCache.Find(rec + idInfo.Offset)) {
+                i = *hit;
+            } else {
+                const QString idText = dbf->FieldText(rec, fi);
+                i = -1;
+                if (!idText.isEmpty()) {
+                    const QString cutId = CutText(idText, 10);
+                    auto it = at.constFind(cutId);
+                    if (it == at.constEnd()) {
+                        list.append(TSimpleID{cutId, QString()});
+                        nameBytes.push_back(nullptr);
+                        i = int(list.size()) - 1;
+                        at.insert(cutId, i);
+                    } else {
+                        i = it.value();
+                    }
+                }
+                idCache.Put(i);
+            }
+            if (i < 0) continue;
+            if (nameBytes[size_t(i)] && std::memcmp(nameBytes[size_t(i)], name, size_t(nameInfo.Length)) == 0) continue;
+            list[i].Name = CutText(dbf->FieldText(rec, fn), 50);
+            nameBytes[size_t(i)] = name;
+        }
+        return;
+    }
     for (int r = 0; r < rows; ++r) {
         const QVariant id = fi < 0 ? QVariant() : ds->ValueAt(r, fi);
         const QVariant nm = fn < 0 ? QVariant() : ds->ValueAt(r, fn);

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Paths.h"
 #include "StartupTimes.h"
+#include "RawFieldCache.h"
 #include "UtilDataSet.h"
 #include "UtilMegfej.h"
 
@@ -134,26 +135,29 @@ void TMainData::LoadMasterData()
 }
 
 namespace {
-// Decodes text fields row by row and hands back the same (shared) string when a field repeats
-// one of its recent values, as barcode rows of one product and unit names do.
+// The text of a field, decoded once per distinct run of bytes: barcode rows of one product and
+// unit names repeat, and then the same (shared) string is handed back.
 class TTextCache {
 public:
-    QString Get(const TDbf& dbf, const char* rec, int field)
+    TTextCache(const TDbf& dbf, int field)
+        : FDbf(dbf), FField(field), FCache(field < 0 ? 1 : dbf.DbfFields()[field].Length, dbf.RecordsEnd())
     {
-        if (field < 0) return {};
-        const TDbfFieldInfo& f = dbf.DbfFields()[field];
-        const QByteArrayView raw(rec + f.Offset, f.Length);
-        for (const auto& e : FRecent)
-            if (e.first == raw) return e.second;
-        const QString value = dbf.DecodeField(rec, field).toString();
-        FRecent[FNext] = {QByteArray(raw.data(), raw.size()), value};
-        FNext = (FNext + 1) % int(FRecent.size());
+        if (field >= 0) FOffset = dbf.DbfFields()[field].Offset;
+    }
+    QString Get(const char* rec)
+    {
+        if (FField < 0) return {};
+        if (const QString* hit = FCache.Find(rec + FOffset)) return *hit;
+        const QString value = FDbf.FieldText(rec, FField);
+        FCache.Put(value);
         return value;
     }
 
 private:
-    std::array<QPair<QByteArray, QString>, 4> FRecent;
-    int FNext = 0;
+    const TDbf& FDbf;
+    int FField;
+    int FOffset = 0;
+    TRawFieldCache<QString> FCache;
 };
 }
 
@@ -167,13 +171,24 @@ void LoadVonalkodList(TDbf& dbf, TListVonalkod& list)
               mer = dbf.FieldIndex("MER_NEV"), menny = dbf.FieldIndex("TMV_MENNY"), vk = dbf.FieldIndex("VONALKOD");
     const int rows = dbf.RecordCount();
     list.reserve(rows);
-    TTextCache kodCache, nevCache, merCache;
-    auto number = [&](const char* rec, int f) { return f < 0 ? 0.0 : dbf.DecodeField(rec, f).toDouble(); };
-    for (int r = 0; r < rows; ++r) {
-        const char* rec = dbf.RecordData(dbf.StoredRowAt(r));
-        list.append(MakeVonalkod(kodCache.Get(dbf, rec, kod), nevCache.Get(dbf, rec, nev), qint32(number(rec, mee)),
-                                 merCache.Get(dbf, rec, mer), number(rec, menny),
-                                 vk < 0 ? QString() : dbf.DecodeField(rec, vk).toString()));
+    {
+        TTextCache kodCache(dbf, kod), nevCache(dbf, nev), merCache(dbf, mer);
+        // Units and quantities take a few values: each distinct run of bytes is parsed once.
+        const auto width = [&](int f) { return f < 0 ? 1 : dbf.DbfFields()[f].Length; };
+        TRawFieldCache<double> meeCache(width(mee), dbf.RecordsEnd()), mennyCache(width(menny), dbf.RecordsEnd());
+        auto number = [&](const char* rec, int f, TRawFieldCache<double>& cache) {
+            if (f < 0) return 0.0;
+            if (const double* hit = cache.Find(rec + dbf.DbfFields()[f].Offset)) return *hit;
+            double d = 0;
+            if (!dbf.FieldNumber(rec, f, d)) d = 0;
+            cache.Put(d);
+            return d;
+        };
+        for (int r = 0; r < rows; ++r) {
+            const char* rec = dbf.RecordData(dbf.StoredRowAt(r));
+            list.append(MakeVonalkod(kodCache.Get(rec), nevCache.Get(rec), qint32(number(rec, mee, meeCache)),
+                                     merCache.Get(rec), number(rec, menny, mennyCache), dbf.FieldText(rec, vk)));
+        }
     }
     dbf.Close();
 }
