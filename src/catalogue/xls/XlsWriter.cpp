@@ -159,6 +159,21 @@ bool ToRk(double v, quint32* rk)
     return false;
 }
 
+// A number held in a variant; the usual number types are read straight, others converted.
+double NumberOf(const QVariant& v, bool* ok)
+{
+    *ok = true;
+    const void* p = v.constData();
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(p);
+    case QMetaType::Int: return *static_cast<const int*>(p);
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(p));
+    case QMetaType::UInt: return *static_cast<const uint*>(p);
+    case QMetaType::ULongLong: return double(*static_cast<const qulonglong*>(p));
+    default: return v.toDouble(ok);
+    }
+}
+
 // Days since 1899-12-30 in the 1900 date system (which counts a 29 February 1900); 0 when the
 // date lies before 1900.
 int DateSerial(const QDate& d)
@@ -427,7 +442,7 @@ struct TXlsWriter::TImpl {
             if (isText && v.toString().trimmed().isEmpty())
                 return;
             bool ok = false;
-            const double d = isText ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            const double d = isText ? v.toString().trimmed().toDouble(&ok) : NumberOf(v, &ok);
             if (!ok || !std::isfinite(d)) {
                 asText();
                 return;
