@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QtEndian>
 
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
@@ -69,36 +70,49 @@ public:
             out.push_back(0);
             return;
         }
-        const size_t start = out.size();
-        out.push_back(1);
-        sec.clear();
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n;) {
-            const char16_t u = p[i];
-            if (u >= kUnits) {
-                out.resize(start);
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] >= kUnits) {
                 AppendKeyByIcu(text, out, sec);
                 return;
             }
-            const TUnit& unit = FUnits[u];
+        // Room for the longest key the table can give: no unit or contraction writes more
+        // than FMaxPLen / FMaxSLen bytes per unit it takes.
+        const size_t start = out.size();
+        out.resize(start + 1 + size_t(n) * FMaxPLen + size_t(FPrimaryUnit) + size_t(n) * FMaxSLen + 4);
+        if (sec.size() < size_t(n) * FMaxSLen + 4) sec.resize(size_t(n) * FMaxSLen + 4);
+        quint8* o = out.data() + start;
+        quint8* so = sec.data();
+        const quint8* bytes = FCodeBytes.data();
+        *o++ = 1;
+        for (qsizetype i = 0; i < n;) {
+            const TUnit& unit = FUnits[p[i]];
             const TCodes* codes = &unit.Codes;
             qsizetype used = 1;
-            for (quint16 k = 0; k < unit.ContractionCount; ++k) {
+            const bool mayContract = unit.ContractionCount && i + 1 < n && (unit.Seconds[p[i + 1] / 64] >> (p[i + 1] % 64)) & 1;
+            for (quint16 k = 0; mayContract && k < unit.ContractionCount; ++k) {
                 const TContraction& c = FContractions[unit.FirstContraction + k];
                 const qsizetype len = qsizetype(c.Text.size());
-                if (len <= n - i && std::equal(c.Text.begin(), c.Text.end(), p + i)) {
+                if (len <= n - i && c.Text[1] == p[i + 1] && std::equal(c.Text.begin() + 2, c.Text.end(), p + i + 2)) {
                     codes = &c.Codes;
                     used = len;
                     break;
                 }
             }
-            out.insert(out.end(), FCodeBytes.begin() + codes->P, FCodeBytes.begin() + codes->P + codes->PLen);
-            sec.insert(sec.end(), FCodeBytes.begin() + codes->S, FCodeBytes.begin() + codes->S + codes->SLen);
+            if (codes->PLen <= 4) std::memcpy(o, codes->PShort, 4);  // the room has 4 bytes to spare
+            else std::memcpy(o, bytes + codes->P, codes->PLen);
+            o += codes->PLen;
+            if (codes->SLen <= 4) std::memcpy(so, codes->SShort, 4);
+            else std::memcpy(so, bytes + codes->S, codes->SLen);
+            so += codes->SLen;
             i += used;
         }
-        out.insert(out.end(), FPrimaryUnit, 0);
-        out.insert(out.end(), sec.begin(), sec.end());
+        for (int b = 0; b < FPrimaryUnit; ++b) *o++ = 0;
+        const size_t secLen = size_t(so - sec.data());
+        std::memcpy(o, sec.data(), secLen);
+        o += secLen;
+        out.resize(size_t(o - out.data()));
     }
 
 private:
@@ -110,10 +124,12 @@ private:
     struct TCodes {
         quint32 P = 0, S = 0;  // offsets into FCodeBytes
         quint16 PLen = 0, SLen = 0;
+        quint8 PShort[4] = {}, SShort[4] = {};  // the bytes themselves when they are at most 4
     };
     struct TUnit {
         TCodes Codes;
         quint16 FirstContraction = 0, ContractionCount = 0;
+        std::array<quint64, kUnits / 64> Seconds{};  // the second units of its contractions
     };
     struct TContraction {
         std::u16string Text;
@@ -188,6 +204,8 @@ private:
         c.S = quint32(FCodeBytes.size());
         c.SLen = quint16(s.size());
         FCodeBytes.insert(FCodeBytes.end(), s.begin(), s.end());
+        std::copy_n(p.begin(), std::min<size_t>(4, p.size()), c.PShort);
+        std::copy_n(s.begin(), std::min<size_t>(4, s.size()), c.SShort);
         return c;
     }
 
@@ -256,6 +274,17 @@ private:
         keys->FSecondaryUnit = keys->FSecondaries.size() <= 126 ? 1 : 2;
 
         keys->FUnits.resize(kUnits);
+        for (const auto* all : {&unitCes, &textCes})
+            for (const std::vector<TCe>& ces : *all) {
+                // per unit a contraction takes, at most its whole length on one unit
+                size_t pBytes = 0, sBytes = 0;
+                for (const TCe& ce : ces) {
+                    if (ce.P) pBytes += size_t(keys->FPrimaryUnit) + 4;
+                    if (ce.S) sBytes += size_t(keys->FSecondaryUnit) + 2;
+                }
+                keys->FMaxPLen = std::max(keys->FMaxPLen, pBytes);
+                keys->FMaxSLen = std::max(keys->FMaxSLen, sBytes);
+            }
         for (char16_t u = 0; u < kUnits; ++u) keys->FUnits[u].Codes = keys->CodesOf(unitCes[u]);
         // Longest first within a starting unit: the first match is the one ICU takes.
         std::vector<size_t> order(texts.size());
@@ -269,6 +298,7 @@ private:
             TUnit& unit = keys->FUnits[texts[i][0]];
             if (unit.ContractionCount == 0) unit.FirstContraction = quint16(keys->FContractions.size());
             ++unit.ContractionCount;
+            unit.Seconds[texts[i][1] / 64] |= 1ull << (texts[i][1] % 64);
             keys->FContractions.push_back({texts[i], keys->CodesOf(textCes[i])});
         }
         return keys;
@@ -277,6 +307,7 @@ private:
     UCollator* FCollator = nullptr;
     std::vector<quint32> FPrimaries, FSecondaries;  // the table's weights, ascending
     int FPrimaryUnit = 1, FSecondaryUnit = 1;       // bytes of a code unit
+    size_t FMaxPLen = 0, FMaxSLen = 0;              // most code bytes of a unit or contraction
     std::vector<quint8> FCodeBytes;
     std::vector<TUnit> FUnits;
     std::vector<TContraction> FContractions;
@@ -337,7 +368,7 @@ void Distinct(const QVector<QStringView>& texts, std::vector<QStringView>& disti
 // ---- Ordering byte keys ------------------------------------------------------------------------
 
 struct TKeys {
-    std::vector<quint8> Bytes;
+    std::vector<quint8> Bytes;   // the keys one after the other, then 8 zero bytes
     std::vector<quint32> Start;  // key i: Bytes[Start[i] .. Start[i + 1])
     quint32 Length(quint32 i) const { return Start[i + 1] - Start[i]; }
     // Eight key bytes from depth on, big-endian, zeros past the end.
@@ -345,11 +376,9 @@ struct TKeys {
     {
         const quint32 len = Length(i);
         if (depth >= len) return 0;
-        quint8 b[8] = {};
-        std::memcpy(b, Bytes.data() + Start[i] + depth, std::min<quint32>(8, len - depth));
-        quint64 v = 0;
-        for (quint8 x : b) v = (v << 8) | x;
-        return v;
+        const quint64 v = qFromBigEndian<quint64>(Bytes.data() + Start[i] + depth);
+        const quint32 left = len - depth;
+        return left >= 8 ? v : v & ~(~0ull >> (8 * left));
     }
     bool Equal(quint32 a, quint32 b) const
     {
@@ -366,8 +395,7 @@ struct TItem {
 void RadixSort(std::vector<TItem>& a, size_t from, size_t to, std::vector<TItem>& tmp)
 {
     const size_t n = to - from;
-    std::vector<std::array<quint32, 256>> counts(8);
-    for (auto& c : counts) c.fill(0);
+    std::array<std::array<quint32, 256>, 8> counts{};
     for (size_t i = from; i < to; ++i)
         for (int b = 0; b < 8; ++b) ++counts[size_t(b)][(a[i].Chunk >> (8 * b)) & 0xFF];
     tmp.resize(std::max(tmp.size(), n));
@@ -401,12 +429,10 @@ void SortKeys(const TKeys& keys, std::vector<TItem>& a, size_t from, size_t to, 
             // Keys that end within these eight bytes come first, shorter before longer (the
             // padding zeros are not key bytes); the others go on with the next eight bytes.
             const quint32 end = depth + 8;
-            std::sort(a.begin() + qsizetype(s), a.begin() + qsizetype(e), [&](const TItem& x, const TItem& y) {
-                return std::min(keys.Length(x.Id), end + 1) < std::min(keys.Length(y.Id), end + 1);
-            });
-            size_t go = s;
-            while (go < e && keys.Length(a[go].Id) <= end) ++go;
-            if (e - go > 1) SortKeys(keys, a, go, e, end, tmp);
+            const auto first = a.begin() + qsizetype(s), last = a.begin() + qsizetype(e);
+            const auto go = std::partition(first, last, [&](const TItem& x) { return keys.Length(x.Id) <= end; });
+            std::sort(first, go, [&](const TItem& x, const TItem& y) { return keys.Length(x.Id) < keys.Length(y.Id); });
+            if (last - go > 1) SortKeys(keys, a, size_t(go - a.begin()), e, end, tmp);
         }
         s = e;
     }
@@ -461,6 +487,7 @@ QVector<quint32> RankTextsHu(const QVector<QStringView>& texts)
             hu->AppendKey(t, keys.Bytes, scratch);
         }
         keys.Start.push_back(quint32(keys.Bytes.size()));
+        keys.Bytes.resize(keys.Bytes.size() + 8, 0);  // a chunk may read past the last key
         std::vector<TItem> items(distinct.size()), tmp;
         for (quint32 d = 0; d < items.size(); ++d) items[d] = {0, d};
         SortKeys(keys, items, 0, items.size(), 0, tmp);
