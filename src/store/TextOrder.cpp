@@ -51,6 +51,22 @@ const QCollator& Collator()
 // code unit (2j+2 for the j-th weight of the table, in weight order); any other weight is the
 // unit of the gap it falls in (2j+1) followed by the weight itself, big-endian. Code units are
 // one byte while the table has at most 126 weights of a level, else two.
+// Keys one after the other in one buffer; Room hands out space at the end without clearing it.
+struct TKeyBytes {
+    std::vector<quint8> Bytes;  // Bytes[0 .. Used) are written
+    size_t Used = 0;
+    quint8* Room(size_t n)
+    {
+        if (Used + n > Bytes.size()) Bytes.resize(std::max(Bytes.size() * 2, Used + n + 4096));
+        return Bytes.data() + Used;
+    }
+    void Append(const quint8* data, size_t n)
+    {
+        if (n) std::memcpy(Room(n), data, n);
+        Used += n;
+    }
+};
+
 class THuKeys {
 public:
     static const THuKeys* Instance()
@@ -64,10 +80,11 @@ public:
     }
 
     // Appends the key of the text to out; sec is scratch room.
-    void AppendKey(QStringView text, std::vector<quint8>& out, std::vector<quint8>& sec) const
+    void AppendKey(QStringView text, TKeyBytes& out, std::vector<quint8>& sec) const
     {
         if (text.isEmpty()) {
-            out.push_back(0);
+            const quint8 empty = 0;
+            out.Append(&empty, 1);
             return;
         }
         const char16_t* p = text.utf16();
@@ -79,10 +96,9 @@ public:
             }
         // Room for the longest key the table can give: no unit or contraction writes more
         // than FMaxPLen / FMaxSLen bytes per unit it takes.
-        const size_t start = out.size();
-        out.resize(start + 1 + size_t(n) * FMaxPLen + size_t(FPrimaryUnit) + size_t(n) * FMaxSLen + 4);
+        quint8* const begin = out.Room(1 + size_t(n) * FMaxPLen + size_t(FPrimaryUnit) + size_t(n) * FMaxSLen + 4);
         if (sec.size() < size_t(n) * FMaxSLen + 4) sec.resize(size_t(n) * FMaxSLen + 4);
-        quint8* o = out.data() + start;
+        quint8* o = begin;
         quint8* so = sec.data();
         const quint8* bytes = FCodeBytes.data();
         *o++ = 1;
@@ -112,7 +128,7 @@ public:
         const size_t secLen = size_t(so - sec.data());
         std::memcpy(o, sec.data(), secLen);
         o += secLen;
-        out.resize(size_t(o - out.data()));
+        out.Used += size_t(o - begin);
     }
 
 private:
@@ -185,13 +201,14 @@ private:
             if (ce.S != 0) AppendCode(s, FSecondaries, FSecondaryUnit, ce.S, 2);
         }
     }
-    void AppendKeyByIcu(QStringView text, std::vector<quint8>& out, std::vector<quint8>& sec) const
+    void AppendKeyByIcu(QStringView text, TKeyBytes& out, std::vector<quint8>& sec) const
     {
+        std::vector<quint8> key{1};
         sec.clear();
-        out.push_back(1);
-        AppendElements(IcuElements(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size())), out, sec);
-        out.insert(out.end(), FPrimaryUnit, 0);
-        out.insert(out.end(), sec.begin(), sec.end());
+        AppendElements(IcuElements(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size())), key, sec);
+        key.insert(key.end(), size_t(FPrimaryUnit), 0);
+        key.insert(key.end(), sec.begin(), sec.end());
+        out.Append(key.data(), key.size());
     }
     TCodes CodesOf(const std::vector<TCe>& ces)
     {
@@ -368,7 +385,7 @@ void Distinct(const QVector<QStringView>& texts, std::vector<QStringView>& disti
 // ---- Ordering byte keys ------------------------------------------------------------------------
 
 struct TKeys {
-    std::vector<quint8> Bytes;   // the keys one after the other, then 8 zero bytes
+    TKeyBytes Bytes;             // the keys one after the other, then 8 zero bytes
     std::vector<quint32> Start;  // key i: Bytes[Start[i] .. Start[i + 1])
     quint32 Length(quint32 i) const { return Start[i + 1] - Start[i]; }
     // Eight key bytes from depth on, big-endian, zeros past the end.
@@ -376,13 +393,13 @@ struct TKeys {
     {
         const quint32 len = Length(i);
         if (depth >= len) return 0;
-        const quint64 v = qFromBigEndian<quint64>(Bytes.data() + Start[i] + depth);
+        const quint64 v = qFromBigEndian<quint64>(Bytes.Bytes.data() + Start[i] + depth);
         const quint32 left = len - depth;
         return left >= 8 ? v : v & ~(~0ull >> (8 * left));
     }
     bool Equal(quint32 a, quint32 b) const
     {
-        return Length(a) == Length(b) && std::memcmp(Bytes.data() + Start[a], Bytes.data() + Start[b], Length(a)) == 0;
+        return Length(a) == Length(b) && std::memcmp(Bytes.Bytes.data() + Start[a], Bytes.Bytes.data() + Start[b], Length(a)) == 0;
     }
 };
 
@@ -480,14 +497,15 @@ QVector<quint32> RankTextsHu(const QVector<QStringView>& texts)
     if (const THuKeys* hu = THuKeys::Instance()) {
         TKeys keys;
         keys.Start.reserve(distinct.size() + 1);
-        keys.Bytes.reserve(distinct.size() * 24);
+        keys.Bytes.Room(distinct.size() * 32);
         std::vector<quint8> scratch;
         for (QStringView t : distinct) {
-            keys.Start.push_back(quint32(keys.Bytes.size()));
+            keys.Start.push_back(quint32(keys.Bytes.Used));
             hu->AppendKey(t, keys.Bytes, scratch);
         }
-        keys.Start.push_back(quint32(keys.Bytes.size()));
-        keys.Bytes.resize(keys.Bytes.size() + 8, 0);  // a chunk may read past the last key
+        keys.Start.push_back(quint32(keys.Bytes.Used));
+        const quint8 zeros[8] = {};
+        keys.Bytes.Append(zeros, 8);  // a chunk may read past the last key
         std::vector<TItem> items(distinct.size()), tmp;
         for (quint32 d = 0; d < items.size(); ++d) items[d] = {0, d};
         SortKeys(keys, items, 0, items.size(), 0, tmp);
