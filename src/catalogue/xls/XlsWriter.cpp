@@ -369,33 +369,28 @@ struct TXlsWriter::TImpl {
         ++sstTotal;
         Cell(rtLabelSst, row, col, xf, index);
     }
-    // A cell record of a 32-bit value (LABELSST, RK).
-    void Cell(quint16 type, int row, int col, int xf, quint32 value)
+    // The start of a cell record (header, row, column, format) in one write; answers where the
+    // valueBytes of the value go.
+    char* CellStart(quint16 type, int valueBytes, int row, int col, int xf)
     {
-        char* p = blockCells.Room(14);
+        char* p = blockCells.Room(10 + valueBytes);
         Put16(p, type);
-        Put16(p + 2, 10);
+        Put16(p + 2, quint16(6 + valueBytes));
         Put16(p + 4, quint16(row));
         Put16(p + 6, quint16(col));
         Put16(p + 8, quint16(xf));
-        Put32(p + 10, value);
         NoteCell(col);
+        return p + 10;
     }
+    // A cell record of a 32-bit value (LABELSST, RK).
+    void Cell(quint16 type, int row, int col, int xf, quint32 value) { Put32(CellStart(type, 4, row, col, xf), value); }
     void Number(int row, int col, int xf, double v)
     {
         quint32 rk;
-        if (ToRk(v, &rk)) {
+        if (ToRk(v, &rk))
             Cell(rtRk, row, col, xf, rk);
-            return;
-        }
-        char* p = blockCells.Room(18);
-        Put16(p, rtNumber);
-        Put16(p + 2, 14);
-        Put16(p + 4, quint16(row));
-        Put16(p + 6, quint16(col));
-        Put16(p + 8, quint16(xf));
-        PutDouble(p + 10, v);
-        NoteCell(col);
+        else
+            PutDouble(CellStart(rtNumber, 8, row, col, xf), v);
     }
     void Formula(int row, int col, int xf, double cached, const TBytes& tokens)
     {
