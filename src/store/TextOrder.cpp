@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <unicode/ucol.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -484,6 +486,12 @@ int CompareTextHu(QStringView a, QStringView b)
 {
     const int c = Collator().compare(a, b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void PrepareTextOrderHu()
+{
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { THuKeys::Instance(); }); });
 }
 
 QVector<quint32> RankTextsHu(const QVector<QStringView>& texts)
