@@ -1,9 +1,12 @@
 // List window benchmark: kelobolt-admin make-sample writes the product master, the product
 // table is loaded into memory as at start-up, then a list window over it (19 columns, a name
 // filter) is timed for: first show to a painted, filled grid; refilter with the caption
-// recount; a sort by a click on a column title; an export of all rows to an .xls file.
+// recount; a sort by a click on a column title (the first one apart: it builds the column's
+// ranks); the first and later sorts of a column of 100,000 different names; an export of all
+// rows to an .xls file.
 #include "BenchSupport.h"
 #include "ExcelExport.h"
+#include "MemData.h"
 #include "ProgramDir.h"
 #include "dMainData.h"
 #include "dMessage.h"
@@ -131,6 +134,28 @@ int main(int argc, char** argv)
         sortsPainted << TStep{sorts.last().Wall + paint.Wall, sorts.last().Cpu + paint.Cpu};
     }
 
+    // A name column whose 100,000 values all differ (a full wholesaler catalogue): the name and
+    // the product code together, in a table of its own. Its first sort builds one key per row.
+    TRxMemoryData names;
+    {
+        const int nev = dm.rxmdTermek.FieldIndex("NEV"), kod = dm.rxmdTermek.FieldIndex("KOD");
+        const qint64 n = dm.rxmdTermek.RecordCount();
+        names.BeginLoad({{"NEV", TFieldType::String, 80}}, n);
+        for (int r = 0; r < n; ++r) {
+            const qint64 stored = dm.rxmdTermek.StoredRowAt(r);
+            const QString name = dm.rxmdTermek.TextAt(stored, nev).toString() + QLatin1Char(' ') +
+                                 dm.rxmdTermek.TextAt(stored, kod).toString();
+            const qint64 row = names.AddRow();
+            names.LoadText(row, 0, reinterpret_cast<const char16_t*>(name.utf16()), name.size());
+        }
+        names.EndLoad();
+    }
+    QVector<TStep> distinctSorts;
+    for (int i = 0; i < 3; ++i) {
+        names.SortOnFields({});
+        distinctSorts << Time([&] { names.SortOnFields({"NEV"}, i == 1); });
+    }
+
     QVector<TStep> exports;
     const QString xls = dir.path() + "/export.xls";
     QString error;
@@ -150,12 +175,19 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.1f %10.1f %8s\n", "  with the window repainted afterwards", fp.Wall, fp.Cpu, "");
     const TStep s = Median(sorts);
     std::printf("%-52s %10.1f %10.1f %8d  (median of %lld, ascending / descending; layout saved)\n",
-                "sort by a title click (NEV)", s.Wall, s.Cpu, 100, qlonglong(sorts.size()));
+                "sort by a title click (NEV)", s.Wall, s.Cpu, 30, qlonglong(sorts.size()));
+    std::printf("%-52s %10.1f %10.1f %8d  (the column's ranks built; the process's first sort)\n",
+                "  the first click", sorts.first().Wall, sorts.first().Cpu, 30);
     const TStep sp = Median(sortsPainted);
     std::printf("%-52s %10.1f %10.1f %8s\n", "  with the window repainted afterwards", sp.Wall, sp.Cpu, "");
+    std::printf("%-52s %10.1f %10.1f %8d  (the column's ranks built)\n", "first sort, 100,000 different names (table)",
+                distinctSorts.first().Wall, distinctSorts.first().Cpu, 30);
+    const TStep ds = Median(distinctSorts.mid(1));
+    std::printf("%-52s %10.1f %10.1f %8d  (median of the next %lld)\n", "  sorted again (descending, ascending)", ds.Wall, ds.Cpu,
+                30, qlonglong(distinctSorts.size() - 1));
     const TStep x = Median(exports);
     std::printf("%-52s %10.1f %10.1f %8d  (median of %lld; %.1f MB%s)\n", "export of all rows, 19 columns, to .xls", x.Wall,
-                x.Cpu, 3000, qlonglong(exports.size()), xlsBytes / 1e6, error.isEmpty() ? "" : qPrintable(" error: " + error));
+                x.Cpu, 600, qlonglong(exports.size()), xlsBytes / 1e6, error.isEmpty() ? "" : qPrintable(" error: " + error));
     SetMessageHandler(nullptr);
     return 0;
 }

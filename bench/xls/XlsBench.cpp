@@ -1,11 +1,12 @@
 // bench_xls [ROWS] [OUT.xls]: times the .xls writer over product-list-like rows made beforehand
-// (19 columns: codes, names, manufacturers, prices, quantities, dates, flags, some empty values).
+// (19 columns: codes, names, manufacturers, prices, quantities, dates, flags, some empty values),
+// three times; prints the median of the wall-clock and CPU milliseconds.
+#include "BenchSupport.h"
 #include "XlsWriter.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -50,33 +51,34 @@ int main(int argc, char** argv)
         });
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    TXlsWriter writer;
-    writer.SetColumns(columns);
-    for (const QList<QVariant>& row : data)
-        writer.AddRow(row);
-    const qint64 addMs = timer.elapsed();
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!writer.Write(&buffer)) {
-        fprintf(stderr, "write failed: %s\n", qPrintable(writer.ErrorString()));
-        return 1;
+    // Three runs of the whole export (rows added, file written); the median is the figure. The
+    // process CPU time is printed beside the wall-clock time: on a busy machine it is the steadier.
+    QVector<TStep> adds, writes, totals;
+    int sheets = 0;
+    for (int run = 0; run < 3; ++run) {
+        TXlsWriter writer;
+        const TStep add = Time([&] {
+            writer.SetColumns(columns);
+            for (const QList<QVariant>& row : data)
+                writer.AddRow(row);
+        });
+        bool ok = false;
+        const TStep write = Time([&] { ok = writer.WriteFile(out); });
+        if (!ok) {
+            fprintf(stderr, "write failed: %s\n", qPrintable(writer.ErrorString()));
+            return 1;
+        }
+        sheets = writer.SheetCount();
+        adds << add;
+        writes << write;
+        totals << TStep{add.Wall + write.Wall, add.Cpu + write.Cpu};
     }
-    const qint64 bufferMs = timer.elapsed();
-    timer.restart();
-    TXlsWriter fileWriter;
-    fileWriter.SetColumns(columns);
-    for (const QList<QVariant>& row : data)
-        fileWriter.AddRow(row);
-    if (!fileWriter.WriteFile(out)) {
-        fprintf(stderr, "write failed: %s\n", qPrintable(fileWriter.ErrorString()));
-        return 1;
-    }
-    const qint64 fileMs = timer.elapsed();
-    printf("rows %d x %d columns, %d sheets, %.1f MB\n", rows, int(columns.size()), writer.SheetCount(),
-           buffer.size() / 1048576.0);
-    printf("rows added: %lld ms; into a memory buffer: %lld ms in all\n", addMs, bufferMs);
-    printf("into a file (%s): %lld ms in all\n", qPrintable(out), fileMs);
+    const TStep total = Median(totals), add = Median(adds), write = Median(writes);
+    printf("rows %d x %d columns, %d sheets, %.1f MB (%s)\n", rows, int(columns.size()), sheets,
+           QFileInfo(out).size() / 1048576.0, qPrintable(out));
+    printf("%-40s %10s %10s %8s\n", "step", "wall ms", "cpu ms", "goal ms");
+    printf("%-40s %10.1f %10.1f %8d  (median of 3)\n", "export into a file, all in", total.Wall, total.Cpu, 600);
+    printf("%-40s %10.1f %10.1f\n", "  rows added", add.Wall, add.Cpu);
+    printf("%-40s %10.1f %10.1f\n", "  workbook composed and written", write.Wall, write.Cpu);
     return 0;
 }

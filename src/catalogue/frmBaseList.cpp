@@ -4,6 +4,7 @@
 #include "ExcelExport.h"
 #include "MemData.h"
 #include "Messages.h"
+#include "TextOrder.h"
 #include "UtilDBF.h"
 #include "UtilGridColumns.h"
 #include "frmGridSettings.h"
@@ -147,6 +148,7 @@ void TFormBaseList::InitForm()
     FQuerying = false;
     FActiveGrid = 1;
     FClosed = false;
+    PrepareTextOrderHu();  // ready before the user's first click on a column title
     // DBF files are opened with code page 1250 (OpenGrid passes it).
     grdMaster->SetFooterTextHandler([this](const QString& f, const QString& fmt) { return MasterFooterText(f, fmt); });
     grdDetail->SetFooterTextHandler([this](const QString& f, const QString& fmt) { return DetailFooterText(f, fmt); });

@@ -212,6 +212,28 @@ bool TRxMemoryData::SortOrder(QVector<qint64>& order, const QVector<int>& fields
         bool Null;
     };
     std::vector<TKey> keys;
+    if (c.Type == TFieldType::String && std::is_sorted(order.begin(), order.end())) {
+        // Ranks are small numbers without gaps: a counting sort, one bucket per rank and one for
+        // the nulls, keeps the rows of a bucket in stored order, in both directions.
+        const std::vector<quint32>& rank = TextRanks(f);
+        std::vector<quint32> bucketOf(size_t(order.size()));  // 0: null; k: rank k - 1
+        quint32 top = 0;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const qint64 r = order[i];
+            const quint32 b = (c.Null[size_t(r >> 3)] >> (r & 7)) & 1 ? 0 : rank[size_t(r)] + 1;
+            bucketOf[size_t(i)] = b;
+            top = std::max(top, b);
+        }
+        if (descending)
+            for (quint32& b : bucketOf) b = top - b;
+        std::vector<quint32> start(size_t(top) + 2, 0);
+        for (quint32 b : bucketOf) ++start[b + 1];
+        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        QVector<qint64> sorted(order.size());
+        for (qsizetype i = 0; i < order.size(); ++i) sorted[start[bucketOf[size_t(i)]]++] = order[i];
+        order.swap(sorted);
+        return true;
+    }
     keys.reserve(size_t(order.size()));
     if (c.Type == TFieldType::String) {
         const std::vector<quint32>& rank = TextRanks(f);

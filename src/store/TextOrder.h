@@ -15,3 +15,9 @@ int CompareTextHu(QStringView a, QStringView b);
 // have no gaps. The sort key of each distinct text is computed once, so a column of 100,000
 // rows with many repeated values costs one key per value.
 QVector<quint32> RankTextsHu(const QVector<QStringView>& texts);
+
+// Builds the tables behind RankTextsHu (the collation elements of the Latin letters, asked from
+// ICU once per process, about ten milliseconds) on a pool thread, so that a list window's first
+// sort does not wait for them. A sort that comes sooner waits until they are built; calling it
+// again does nothing.
+void PrepareTextOrderHu();

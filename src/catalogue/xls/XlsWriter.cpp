@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,36 +42,67 @@ constexpr quint16 rtEof = 0x000A, rtBof = 0x0809, rtCodePage = 0x0042, rtWindow1
                   rtDelta = 0x0010, rtSaveRecalc = 0x005F, rtInterfaceHdr = 0x00E1, rtMms = 0x00C1,
                   rtInterfaceEnd = 0x00E2;
 
-inline void Add8(QByteArray& b, quint8 v) { b.append(char(v)); }
-inline void Add16(QByteArray& b, quint16 v)
-{
-    char c[2];
-    qToLittleEndian(v, c);
-    b.append(c, 2);
-}
-inline void Add32(QByteArray& b, quint32 v)
-{
-    char c[4];
-    qToLittleEndian(v, c);
-    b.append(c, 4);
-}
-inline void AddDouble(QByteArray& b, double v)
+// A growing byte buffer for the records. Appends write straight into room reserved ahead, so a
+// cell record costs one bounds check instead of a reallocation check per field.
+class TBytes {
+public:
+    qsizetype size() const { return FSize; }
+    const char* constData() const { return FBuf.constData(); }
+    void clear() { FSize = 0; }
+    char* Room(qsizetype n)
+    {
+        if (FSize + n > FBuf.size())
+            FBuf.resize(qMax<qsizetype>(qMax<qsizetype>(FBuf.size() * 2, FSize + n), 256));
+        char* p = FBuf.data() + FSize;
+        FSize += n;
+        return p;
+    }
+    void Append(const char* data, qsizetype n)
+    {
+        if (n > 0)
+            memcpy(Room(n), data, size_t(n));
+    }
+    void Append(const TBytes& other) { Append(other.constData(), other.size()); }
+    void Release()  // drops the bytes and the memory they held
+    {
+        FBuf = QByteArray();
+        FSize = 0;
+    }
+    char* data() { return FBuf.data(); }
+    QByteArray Take()
+    {
+        FBuf.truncate(FSize);
+        FSize = 0;
+        return std::exchange(FBuf, QByteArray());
+    }
+
+private:
+    QByteArray FBuf;  // FBuf.size() is the room, FSize the bytes written
+    qsizetype FSize = 0;
+};
+
+inline void Put16(char* p, quint16 v) { qToLittleEndian(v, p); }
+inline void Put32(char* p, quint32 v) { qToLittleEndian(v, p); }
+inline void PutDouble(char* p, double v)
 {
     quint64 u;
     memcpy(&u, &v, 8);
-    char c[8];
-    qToLittleEndian(u, c);
-    b.append(c, 8);
+    qToLittleEndian(u, p);
 }
-inline void AddHeader(QByteArray& b, quint16 type, int length)
+inline void Add8(TBytes& b, quint8 v) { *b.Room(1) = char(v); }
+inline void Add16(TBytes& b, quint16 v) { Put16(b.Room(2), v); }
+inline void Add32(TBytes& b, quint32 v) { Put32(b.Room(4), v); }
+inline void AddDouble(TBytes& b, double v) { PutDouble(b.Room(8), v); }
+inline void AddHeader(TBytes& b, quint16 type, int length)
 {
-    Add16(b, type);
-    Add16(b, quint16(length));
+    char* p = b.Room(4);
+    Put16(p, type);
+    Put16(p + 2, quint16(length));
 }
-void AddRecord(QByteArray& out, quint16 type, const QByteArray& data)
+void AddRecord(TBytes& out, quint16 type, const TBytes& data)
 {
     AddHeader(out, type, int(data.size()));
-    out += data;
+    out.Append(data);
 }
 
 bool FitsLatin1(const QString& s)
@@ -80,19 +112,21 @@ bool FitsLatin1(const QString& s)
             return false;
     return true;
 }
-void AddChars(QByteArray& b, const QString& s, qsizetype from, qsizetype count, bool latin1)
+void AddChars(TBytes& b, const QString& s, qsizetype from, qsizetype count, bool latin1)
 {
-    const QChar* p = s.constData() + from;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData()) + from;
     if (latin1) {
+        char* o = b.Room(count);
         for (qsizetype i = 0; i < count; ++i)
-            b.append(char(p[i].unicode()));
+            o[i] = char(p[i]);
     } else {
+        char* o = b.Room(count * 2);
         for (qsizetype i = 0; i < count; ++i)
-            Add16(b, p[i].unicode());
+            Put16(o + i * 2, p[i]);
     }
 }
 // Unicode string with a 16-bit (wide) or 8-bit character count, compressed when it fits Latin-1.
-void AddText(QByteArray& b, const QString& s, bool wideCount)
+void AddText(TBytes& b, const QString& s, bool wideCount)
 {
     const bool latin1 = FitsLatin1(s);
     if (wideCount)
@@ -123,6 +157,21 @@ bool ToRk(double v, quint32* rk)
         return true;
     }
     return false;
+}
+
+// A number held in a variant; the usual number types are read straight, others converted.
+double NumberOf(const QVariant& v, bool* ok)
+{
+    *ok = true;
+    const void* p = v.constData();
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(p);
+    case QMetaType::Int: return *static_cast<const int*>(p);
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(p));
+    case QMetaType::UInt: return *static_cast<const uint*>(p);
+    case QMetaType::ULongLong: return double(*static_cast<const qulonglong*>(p));
+    default: return v.toDouble(ok);
+    }
 }
 
 // Days since 1899-12-30 in the 1900 date system (which counts a 29 February 1900); 0 when the
@@ -175,7 +224,7 @@ struct TXlsWriter::TImpl {
         int format;
     };
     struct TSheet {
-        QByteArray body;   // ROW and cell records
+        TBytes body;       // ROW and cell records
         int rows = 0;      // rows used
         int firstDataRow = 0;
         int lastDataRow = -1;
@@ -190,7 +239,7 @@ struct TXlsWriter::TImpl {
     QStringList sst;
     quint32 sstTotal = 0;
     std::vector<TSheet> sheets;
-    QByteArray blockRows, blockCells;
+    TBytes blockRows, blockCells;
     int blockFirst = -1;
     int rowColMic = 0, rowColMac = 0;
     qint64 rowCount = 0;
@@ -261,8 +310,8 @@ struct TXlsWriter::TImpl {
         if (blockFirst < 0)
             return;
         TSheet& sh = sheets.back();
-        sh.body += blockRows;
-        sh.body += blockCells;
+        sh.body.Append(blockRows);
+        sh.body.Append(blockCells);
         blockRows.clear();
         blockCells.clear();
         blockFirst = -1;
@@ -288,23 +337,27 @@ struct TXlsWriter::TImpl {
             return;  // an empty row of default height needs no record
         if (rowColMac == 0)
             rowColMic = 0;
-        AddHeader(blockRows, rtRow, 16);
-        Add16(blockRows, quint16(row));
-        Add16(blockRows, quint16(rowColMic));
-        Add16(blockRows, quint16(rowColMac));
-        Add16(blockRows, height);
-        Add16(blockRows, 0);
-        Add16(blockRows, 0);
-        Add16(blockRows, quint16(0x0100 | (custom ? 0x0040 : 0)));  // 0x40: height set, not from the font
-        Add16(blockRows, kDefaultXf);
+        char* p = blockRows.Room(20);
+        Put16(p, rtRow);
+        Put16(p + 2, 16);
+        Put16(p + 4, quint16(row));
+        Put16(p + 6, quint16(rowColMic));
+        Put16(p + 8, quint16(rowColMac));
+        Put16(p + 10, height);
+        Put16(p + 12, 0);
+        Put16(p + 14, 0);
+        Put16(p + 16, quint16(0x0100 | (custom ? 0x0040 : 0)));  // 0x40: height set, not from the font
+        Put16(p + 18, kDefaultXf);
     }
 
     // Cells -------------------------------------------------------------------------------
-    void Label(int row, int col, int xf, QString text)
+    void Label(int row, int col, int xf, const QString& text)
     {
-        if (text.size() > kMaxText)
-            text.truncate(kMaxText);
-        auto it = sstIndex.constFind(text);
+        if (text.size() > kMaxText) {
+            Label(row, col, xf, text.left(kMaxText));
+            return;
+        }
+        const auto it = sstIndex.constFind(text);
         quint32 index;
         if (it == sstIndex.constEnd()) {
             index = quint32(sst.size());
@@ -314,32 +367,32 @@ struct TXlsWriter::TImpl {
             index = it.value();
         }
         ++sstTotal;
-        AddHeader(blockCells, rtLabelSst, 10);
-        Add16(blockCells, quint16(row));
-        Add16(blockCells, quint16(col));
-        Add16(blockCells, quint16(xf));
-        Add32(blockCells, index);
-        NoteCell(col);
+        Cell(rtLabelSst, row, col, xf, index);
     }
+    // The start of a cell record (header, row, column, format) in one write; answers where the
+    // valueBytes of the value go.
+    char* CellStart(quint16 type, int valueBytes, int row, int col, int xf)
+    {
+        char* p = blockCells.Room(10 + valueBytes);
+        Put16(p, type);
+        Put16(p + 2, quint16(6 + valueBytes));
+        Put16(p + 4, quint16(row));
+        Put16(p + 6, quint16(col));
+        Put16(p + 8, quint16(xf));
+        NoteCell(col);
+        return p + 10;
+    }
+    // A cell record of a 32-bit value (LABELSST, RK).
+    void Cell(quint16 type, int row, int col, int xf, quint32 value) { Put32(CellStart(type, 4, row, col, xf), value); }
     void Number(int row, int col, int xf, double v)
     {
         quint32 rk;
-        if (ToRk(v, &rk)) {
-            AddHeader(blockCells, rtRk, 10);
-            Add16(blockCells, quint16(row));
-            Add16(blockCells, quint16(col));
-            Add16(blockCells, quint16(xf));
-            Add32(blockCells, rk);
-        } else {
-            AddHeader(blockCells, rtNumber, 14);
-            Add16(blockCells, quint16(row));
-            Add16(blockCells, quint16(col));
-            Add16(blockCells, quint16(xf));
-            AddDouble(blockCells, v);
-        }
-        NoteCell(col);
+        if (ToRk(v, &rk))
+            Cell(rtRk, row, col, xf, rk);
+        else
+            PutDouble(CellStart(rtNumber, 8, row, col, xf), v);
     }
-    void Formula(int row, int col, int xf, double cached, const QByteArray& tokens)
+    void Formula(int row, int col, int xf, double cached, const TBytes& tokens)
     {
         AddHeader(blockCells, rtFormula, 22 + int(tokens.size()));
         Add16(blockCells, quint16(row));
@@ -349,7 +402,7 @@ struct TXlsWriter::TImpl {
         Add16(blockCells, 0);  // options
         Add32(blockCells, 0);
         Add16(blockCells, quint16(tokens.size()));
-        blockCells += tokens;
+        blockCells.Append(tokens);
         NoteCell(col);
     }
 
@@ -360,6 +413,12 @@ struct TXlsWriter::TImpl {
         TCol& col = cols[size_t(c)];
         const bool isText = v.typeId() == QMetaType::QString;
         auto asText = [&] {
+            if (isText) {  // the text itself, without a copy
+                const QString& s = *static_cast<const QString*>(v.constData());
+                if (!s.isEmpty())
+                    Label(row, c, kDefaultXf, s);
+                return;
+            }
             const QString s = v.toString();
             if (!s.isEmpty())
                 Label(row, c, kDefaultXf, s);
@@ -378,7 +437,7 @@ struct TXlsWriter::TImpl {
             if (isText && v.toString().trimmed().isEmpty())
                 return;
             bool ok = false;
-            const double d = isText ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+            const double d = isText ? v.toString().trimmed().toDouble(&ok) : NumberOf(v, &ok);
             if (!ok || !std::isfinite(d)) {
                 asText();
                 return;
@@ -389,10 +448,18 @@ struct TXlsWriter::TImpl {
         }
         case TXlsKind::Date:
         case TXlsKind::DateTime: {
+            if (v.typeId() == QMetaType::QDate) {
+                // A date is its midnight; no local time conversion is needed for it.
+                const QDate d = *static_cast<const QDate*>(v.constData());
+                const int serial = DateSerial(d);
+                if (serial > 0)
+                    Number(row, c, col.dataXf, double(serial));
+                else if (d.isValid())  // before 1900: Excel has no date for it
+                    Label(row, c, kDefaultXf, d.toString(QStringLiteral("yyyy. MM. dd.")));
+                return;
+            }
             QDateTime dt;
-            if (v.typeId() == QMetaType::QDate)
-                dt = QDateTime(v.toDate(), QTime(0, 0));
-            else if (v.typeId() == QMetaType::QDateTime)
+            if (v.typeId() == QMetaType::QDateTime)
                 dt = v.toDateTime();
             else if (isText)
                 dt = QDateTime::fromString(v.toString().trimmed(), Qt::ISODate);
@@ -448,9 +515,9 @@ struct TXlsWriter::TImpl {
         }
     }
 
-    QByteArray SumTokens(int col, int ownSheet, int* args, bool* otherSheets) const
+    TBytes SumTokens(int col, int ownSheet, int* args, bool* otherSheets) const
     {
-        QByteArray t;
+        TBytes t;
         *args = 0;
         *otherSheets = false;
         for (size_t s = 0; s < sheets.size(); ++s) {
@@ -496,7 +563,7 @@ struct TXlsWriter::TImpl {
                     continue;
                 int args = 0;
                 bool otherSheets = false;
-                const QByteArray tokens = SumTokens(int(c), own, &args, &otherSheets);
+                const TBytes tokens = SumTokens(int(c), own, &args, &otherSheets);
                 if (args == 0 || args > kMaxSumArgs) {
                     Number(row, int(c), col.totalXf, col.sum);
                 } else {
@@ -510,7 +577,7 @@ struct TXlsWriter::TImpl {
     }
 
     // Workbook --------------------------------------------------------------------------------
-    static void AddBof(QByteArray& out, quint16 kind)
+    static void AddBof(TBytes& out, quint16 kind)
     {
         AddHeader(out, rtBof, 16);
         Add16(out, 0x0600);  // BIFF8
@@ -520,9 +587,9 @@ struct TXlsWriter::TImpl {
         Add32(out, 0);       // file history
         Add32(out, 0x0006);  // lowest version that can read the file
     }
-    static void AddFont(QByteArray& out, int points, bool bold)
+    static void AddFont(TBytes& out, int points, bool bold)
     {
-        QByteArray d;
+        TBytes d;
         Add16(d, quint16(points * 20));
         Add16(d, bold ? 0x0001 : 0x0000);
         Add16(d, 0x7FFF);  // automatic colour
@@ -535,9 +602,9 @@ struct TXlsWriter::TImpl {
         AddText(d, QStringLiteral("Arial"), false);
         AddRecord(out, rtFont, d);
     }
-    static void AddXf(QByteArray& out, int font, int format, bool style)
+    static void AddXf(TBytes& out, int font, int format, bool style)
     {
-        QByteArray d;
+        TBytes d;
         Add16(d, quint16(font));
         Add16(d, quint16(format));
         Add16(d, style ? 0xFFF5 : 0x0001);  // locked; style records have no parent
@@ -552,15 +619,15 @@ struct TXlsWriter::TImpl {
     }
 
     // Shared string table with CONTINUE records, and its index EXTSST.
-    void AddSst(QByteArray& out) const
+    void AddSst(TBytes& out) const
     {
         const int n = int(sst.size());
         const int perBucket = qMax(8, n / 128 + 1);
-        QByteArray ext;
+        TBytes ext;
         Add16(ext, quint16(perBucket));
 
         qsizetype recordStart = out.size();
-        QByteArray rec;
+        TBytes rec;
         Add32(rec, sstTotal);
         Add32(rec, quint32(n));
         bool first = true;
@@ -600,16 +667,15 @@ struct TXlsWriter::TImpl {
         AddRecord(out, rtExtSst, ext);
     }
 
-    QByteArray SheetStream(size_t index) const
+    void AddSheetStream(TBytes& out, size_t index) const
     {
         const TSheet& sh = sheets[index];
         const int ncols = int(cols.size());
-        QByteArray out;
         AddBof(out, 0x0010);
         // Calculation settings, as a spreadsheet program writes them: automatic, 100 iterations
         // at most, A1 references, no iteration, change 0.001, recalculation before saving.
         // (Readers expect a record between the BOF and the page settings.)
-        QByteArray d;
+        TBytes d;
         Add16(d, 1);
         AddRecord(out, rtCalcMode, d);
         d.clear();
@@ -628,12 +694,12 @@ struct TXlsWriter::TImpl {
         Add16(d, 1);
         AddRecord(out, rtSaveRecalc, d);
         if (!settings.Footer.isEmpty()) {
-            QByteArray d;
+            TBytes d;
             AddText(d, (settings.FooterBold ? QStringLiteral("&\"Arial,Bold\"") : QString()) + settings.Footer.left(250), true);
             AddRecord(out, rtFooter, d);
         }
         {
-            QByteArray d;  // page set-up: A4 portrait, 100 %, default margins of the header and footer
+            TBytes d;  // page set-up: A4 portrait, 100 %, default margins of the header and footer
             Add16(d, 9);
             Add16(d, 100);
             Add16(d, 1);
@@ -651,7 +717,7 @@ struct TXlsWriter::TImpl {
             const int width = cols[size_t(c)].def.Width;
             if (width <= 0)
                 continue;
-            QByteArray d;
+            TBytes d;
             Add16(d, quint16(c));
             Add16(d, quint16(c));
             Add16(d, quint16(qMin(width, 255) * 256));
@@ -660,15 +726,15 @@ struct TXlsWriter::TImpl {
             Add16(d, 0);
             AddRecord(out, rtColInfo, d);
         }
-        QByteArray dim;
+        TBytes dim;
         Add32(dim, 0);
         Add32(dim, quint32(sh.rows));
         Add16(dim, 0);
         Add16(dim, quint16(sh.rows ? ncols : 0));
         Add16(dim, 0);
         AddRecord(out, rtDimensions, dim);
-        out += sh.body;
-        QByteArray w2;
+        out.Append(sh.body);
+        TBytes w2;
         Add16(w2, index == 0 ? 0x06B6 : 0x00B6);  // grid, headings, zeros, outline; the first is selected
         Add16(w2, 0);
         Add16(w2, 0);
@@ -679,14 +745,13 @@ struct TXlsWriter::TImpl {
         Add32(w2, 0);
         AddRecord(out, rtWindow2, w2);
         AddHeader(out, rtEof, 0);
-        return out;
     }
 
     void Compose()
     {
-        QByteArray g;
+        TBytes g;
         AddBof(g, 0x0005);
-        QByteArray d;
+        TBytes d;
         Add16(d, 1200);
         AddRecord(g, rtInterfaceHdr, d);
         d.clear();
@@ -759,13 +824,12 @@ struct TXlsWriter::TImpl {
         AddSst(g);
         AddHeader(g, rtEof, 0);
 
-        workbook = g;
         for (size_t s = 0; s < sheets.size(); ++s) {
-            qToLittleEndian(quint32(workbook.size()), workbook.data() + sheetOffsetAt[s]);
-            workbook += SheetStream(s);
+            Put32(g.data() + sheetOffsetAt[s], quint32(g.size()));
+            AddSheetStream(g, s);
+            sheets[s].body.Release();  // the workbook holds it now
         }
-        for (TSheet& sh : sheets)
-            sh.body = QByteArray();  // the workbook holds them now
+        workbook = g.Take();
     }
 };
 
