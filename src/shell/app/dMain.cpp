@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Paths.h"
 #include "UtilArhiv.h"
+#include "UtilMegrend.h"
 #include "UtilDisplayFields.h"
 #include "WebLinks.h"
 #include "frmMain.h"
@@ -62,6 +63,8 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
              if (CreateOrderTables(&FDamagedTables)) return;
              WriteDebugLog(QStringLiteral("Sérült tábla: ") + FDamagedTables.join(QStringLiteral(", ")));
          }},
+        // A save cut short by a crash: its document put in place, or the order named to the user.
+        {QStringLiteral("unfinished orders"), [this] { FUnfinishedOrders = UnfinishedOrdersText(CheckUnfinishedOrders()); }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
         {QStringLiteral("master data"), [this] { LoadMasterData(); }},
@@ -105,6 +108,7 @@ void TdmMain::DataModuleCreate()
     splash->close();
     delete splash;
     if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
+    if (!FUnfinishedOrders.isEmpty()) ShowMsg(QStringLiteral("Megszakadt rögzítés"), FUnfinishedOrders);
 }
 
 void TdmMain::RunStartupSteps()

@@ -54,6 +54,7 @@ public slots:
 private:
     TFormMain* FMainForm = nullptr;
     QStringList FDamagedTables;  // full names, from the order-tables step
+    QString FUnfinishedOrders;   // what the unfinished-orders step found, for the user
 };
 
 extern TdmMain* dmMain;
