@@ -356,9 +356,13 @@ TUnfinishedOrders CheckUnfinishedOrders(const QDateTime& now)
         static const QRegularExpression partial(QStringLiteral("^.+\\.mgr(\\.uj)?\\.[A-Za-z0-9]{6}$"),
                                                 QRegularExpression::CaseInsensitiveOption);
         const QFileInfoList sides = QDir(tetel).entryInfoList({QStringLiteral("*.mgr.*")}, QDir::Files | QDir::Hidden);
+        QSet<QString> beingSaved;  // numbers whose side file another program may be writing
         for (const QFileInfo& fi : sides) {
-            if (fi.lastModified() > oldEnough) continue;
             const QString name = fi.fileName();
+            if (fi.lastModified() > oldEnough) {
+                beingSaved.insert(name.left(name.indexOf(QStringLiteral(".mgr."), 0, Qt::CaseInsensitive)).toLower());
+                continue;
+            }
             const QRegularExpressionMatch m = complete.match(name);
             if (m.hasMatch()) {
                 const QString number = m.captured(1);
@@ -387,7 +391,8 @@ TUnfinishedOrders CheckUnfinishedOrders(const QDateTime& now)
         const QSet<QString> arhiv = FolderNames(GetTetelArhivDir()), send = FolderNames(GetSendDir());
         for (const QString& n : fresh) {
             const QString docName = (n + QStringLiteral(".mgr")).toLower();
-            if (docs.contains(docName) || arhiv.contains(docName) || send.contains(docName)) continue;
+            if (docs.contains(docName) || arhiv.contains(docName) || send.contains(docName) || beingSaved.contains(n.toLower()))
+                continue;
             found.WithoutDocument.append(n);
             LogLine(QStringLiteral("Dokumentum nélküli megrendelés (megszakadt rögzítés?): %1").arg(n));
         }

@@ -142,7 +142,7 @@ constexpr int kSideFileMinAgeSecs = 60;
 // the number's row and no document of it exists, it becomes the document; otherwise it is
 // removed. Partial side files ("<number>.mgr.uj.XXXXXX", "<number>.mgr.XXXXXX") are removed.
 // Then every row of megfej.dbf in state new (STATE 0 or empty) that has no document in Data/Tetel,
-// Data/Tetel/Arhiv or Ftp/Send is listed: such an order cannot be sent, and the user decides in
+// Data/Tetel/Arhiv or Ftp/Send (and no side file younger than the minimum age) is listed: such an order cannot be sent, and the user decides in
 // the order list (it is not taken back here, because another program's save may be half-way).
 // Each completed or listed order gets a line in the debug log. Never throws; a missing megfej.dbf
 // or Tetel folder is nothing to report.
