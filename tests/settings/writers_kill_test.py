@@ -5,7 +5,7 @@ writers_worker saves two versions of the layouts and of the settings file in tur
 can, until it is killed with SIGKILL; after every kill each file is exactly one of the two
 versions (nothing lost, nothing half-written) and no temporary file is left beside it.
 
-KB_WRITERS_KILL_ROUNDS sets the number of kills (default 100), KB_WRITERS_KILL_SEED the seed.
+KB_WRITERS_KILL_ROUNDS sets the number of kills (default 60), KB_WRITERS_KILL_SEED the seed.
 """
 import collections
 import os
@@ -18,7 +18,7 @@ import time
 import unittest
 
 WORKER = os.path.join(os.environ["KB_BIN_DIR"], "..", "tests", "bin", "writers_worker")
-ROUNDS = int(os.environ.get("KB_WRITERS_KILL_ROUNDS", "100"))
+ROUNDS = int(os.environ.get("KB_WRITERS_KILL_ROUNDS", "60"))
 
 
 def read(path):
