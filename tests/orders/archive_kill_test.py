@@ -234,13 +234,16 @@ class ArchiveKillTest(unittest.TestCase):
         rnd = random.Random(int(os.environ.get("KB_ARCHIVE_KILL_SEED", str(int(time.time())))))
         rounds = max(1, ROUNDS // 5)
         folder = os.path.join(self.tmp, "zipping")
+        archived_template = os.path.join(self.tmp, "archived")  # the archive pass done once
+        shutil.rmtree(archived_template, ignore_errors=True)
+        shutil.copytree(self.template, archived_template)
+        self.assertEqual(run_admin(archived_template).returncode, 0)
         archived = sorted(n for n in self.docs if n in self.expect_archived)
         timed = t_zip = None
         kept_partial = 0
         for round_no in range(rounds + 1):
             shutil.rmtree(folder, ignore_errors=True)
-            shutil.copytree(self.template, folder)
-            self.assertEqual(run_admin(folder).returncode, 0)
+            shutil.copytree(archived_template, folder)
             with open(os.path.join(folder, "Data", "arhivmegfej.dbf"), "rb") as f:
                 table = f.read()
             if timed is None:  # the first round measures an uninterrupted zipping
