@@ -3,13 +3,15 @@
 
 writers_worker saves two versions of the layouts and of the settings file in turn, as fast as it
 can, until it is killed with SIGKILL; after every kill each file is exactly one of the two
-versions (nothing lost, nothing half-written) and no temporary file is left beside it.
+versions (nothing lost, nothing half-written). A kill may leave the whole-file save's temporary
+beside it; the next start removes those that are old enough.
 
 KB_WRITERS_KILL_ROUNDS sets the number of kills (default 60), KB_WRITERS_KILL_SEED the seed.
 """
 import collections
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -33,6 +35,7 @@ class WritersKillTest(unittest.TestCase):
         tmp = tempfile.mkdtemp(prefix="kb-writers-kill-")
         try:
             seen = collections.Counter()
+            temps = {"grids": set(), "settings": set()}
             for k in range(ROUNDS):
                 p = subprocess.Popen([WORKER, tmp], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
                 try:
@@ -53,8 +56,27 @@ class WritersKillTest(unittest.TestCase):
                     seen[name + " " + versions[got]] += 1
                     folder, base = os.path.split(path)
                     left = [f for f in os.listdir(folder) if f != base and f.lower().startswith(base.lower())]
-                    self.assertEqual(left, [], label + ": temporary files left")
-            print("writers kill campaign: %d kills, seed %d, found after the kill: %s" % (ROUNDS, seed, dict(seen)))
+                    # Only a whole-file save's temporary (name + "." + six characters) may be left.
+                    self.assertEqual([f for f in left if not re.fullmatch(re.escape(base) + r"\.[A-Za-z0-9]{6}", f)], [], label)
+                    temps[name] |= set(os.path.join(folder, f) for f in left)
+            # The next start removes the temporaries once they are a minute old (and only then:
+            # a younger one may be another program's save under way).
+            left = set().union(*temps.values())
+            old = time.time() - 120
+            for f in left:
+                if os.path.exists(f):
+                    os.utime(f, (old, old))
+            p = subprocess.Popen([WORKER, tmp], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            try:
+                self.assertEqual(p.stdout.readline().decode().split()[:1], ["READY"])
+            finally:
+                p.send_signal(signal.SIGKILL)
+                p.wait(timeout=30)
+                p.stdout.close()
+            self.assertEqual([f for f in left if os.path.exists(f) and os.path.getmtime(f) < time.time() - 60], [],
+                             "aged temporaries not removed")
+            print("writers kill campaign: %d kills, seed %d, found after the kill: %s; %d temporaries left by kills, "
+                  "removed by the next start" % (ROUNDS, seed, dict(seen), len(left)))
         finally:
             shutil.rmtree(tmp, ignore_errors=True)
 
