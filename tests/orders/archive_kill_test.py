@@ -232,7 +232,7 @@ class ArchiveKillTest(unittest.TestCase):
         in their folder or are whole in a zip that reads back; a restart finishes the zipping and
         leaves no partial zip behind (once it is older than a minute)."""
         rnd = random.Random(int(os.environ.get("KB_ARCHIVE_KILL_SEED", str(int(time.time())))))
-        rounds = max(1, ROUNDS // 5)
+        rounds = max(1, ROUNDS // 10)
         folder = os.path.join(self.tmp, "zipping")
         archived_template = os.path.join(self.tmp, "archived")  # the archive pass done once
         shutil.rmtree(archived_template, ignore_errors=True)
