@@ -1,6 +1,8 @@
 #include "FileLookup.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -73,4 +75,22 @@ bool DirExistsCI(const QString& path)
 {
     const QFileInfo fi(FindFileCI(path));
     return fi.exists() && fi.isDir();
+}
+
+int RemoveSaveLeftovers(const QString& fileName)
+{
+    const QFileInfo target(fileName);
+    const QString base = target.fileName();
+    if (base.isEmpty()) return 0;
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-60);
+    int removed = 0;
+    const QFileInfoList list =
+        target.dir().entryInfoList({base + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& fi : list) {
+        const QString tail = fi.fileName().mid(base.size() + 1);
+        bool ours = fi.fileName().startsWith(base) && tail.size() == 6;
+        for (QChar c : tail) ours = ours && c.unicode() < 128 && c.isLetterOrNumber();
+        if (ours && fi.lastModified() < limit && QFile::remove(fi.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }

@@ -14,3 +14,9 @@ QString FindFileCI(const QString& path);
 QString ResolveDirCI(const QString& base, const QStringList& parts);
 bool FileExistsCI(const QString& path);      // a plain file (or a link to one)
 bool DirExistsCI(const QString& path);
+
+// A file saved whole (QSaveFile) is first written under its name + "." + six random letters or
+// digits and renamed when complete; a program killed in between leaves that temporary behind.
+// Removes such temporaries of fileName that are older than a minute (a younger one may belong to
+// a save of another program under way). Answers how many were removed; never fails.
+int RemoveSaveLeftovers(const QString& fileName);

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileLookup.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -136,6 +137,7 @@ bool TIniFile::Write(QIODevice& device) const
 
 bool TIniFile::Save() const
 {
+    RemoveSaveLeftovers(FFileName);  // of an earlier save that was cut short
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (!Write(f)) {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <exception>
@@ -236,9 +237,24 @@ QString ArchiveZipFileName(const QDateTime& now)
     return ZipNameAt(t);
 }
 
+namespace {
+// A zip is written under a temporary name beside its own and renamed when whole; a zipping that
+// was cut short (the program killed) leaves that file behind. Removed once it is a minute old, as
+// a zipping of another program may be under way.
+void RemovePartialZips(const QDateTime& now)
+{
+    static const QRegularExpression partial(QStringLiteral("^\\d{8}_\\d{4}_\\d{5}\\.zip\\.[A-Za-z0-9]{6}$"));
+    const QFileInfoList list = QDir(GetArchivDataDir()).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : list)
+        if (partial.match(f.fileName()).hasMatch() && f.lastModified() < now.addSecs(-60) && QFile::remove(f.absoluteFilePath()))
+            LogQuietly(QStringLiteral("Archív adatok tömörítése: félbemaradt tömörítés törölve: %1").arg(f.fileName()));
+}
+}  // namespace
+
 int ZipArchivedOrders(const QDateTime& now, QString* zipFile, bool zipAvailable)
 {
     try {
+        RemovePartialZips(QDateTime::currentDateTime());
         const QString zipName = ArchiveZipFileName(now);
         QDir docs(GetTetelArhivDir());
         const QFileInfoList found =

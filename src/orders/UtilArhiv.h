@@ -38,6 +38,7 @@ QString ArchiveZipFileName(const QDateTime& now);
 // with nothing deleted, when there is no archived document, when zipping is not available
 // (zipAvailable false), or when writing or checking the zip failed (a zip that failed its check
 // is removed). A missing archive table is not an error: the documents are zipped without it.
-// zipFile receives the zip's name when one was made.
+// zipFile receives the zip's name when one was made. A partial zip that an interrupted zipping left
+// in ArchivData (older than a minute) is removed first.
 int ZipArchivedOrders(const QDateTime& now, QString* zipFile = nullptr, bool zipAvailable = true);
 inline int ZipArchivedOrders() { return ZipArchivedOrders(QDateTime::currentDateTime()); }

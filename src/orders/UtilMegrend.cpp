@@ -1,5 +1,7 @@
 #include "UtilMegrend.h"
 
+#include "DebugLog.h"
+#include "FileLookup.h"
 #include "Paths.h"
 #include "UtilDBF.h"
 #include "UtilDataSet.h"
@@ -8,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 constexpr int kCodePage = 1250;
@@ -38,6 +42,7 @@ bool WriteNewFile(const QString& fileName, const QByteArray& bytes)
     QFile::remove(side);  // left over by an interrupted save
     QSaveFile out(side);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return false;
+    SaveStepPause();  // the document is whole under its side name
     if (QFile::rename(side, fileName)) return true;
     QFile::remove(side);
     return false;
@@ -244,6 +249,7 @@ TOrderWriteStatus WriteOrderDocument(TOrderSaveMode mode, const QString& bizSors
         return TOrderWriteStatus::NoNumber;
     }
     if (r.BIZSORSZAM.isEmpty()) return TOrderWriteStatus::NoNumber;
+    SaveStepPause();  // the header row is stored, the document not yet
 
     bool written = false;
     TFDBFile doc;
@@ -300,4 +306,110 @@ int WriteOrders(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& h
         if (results) results->append(res);
     }
     return written;
+}
+
+namespace {
+void LogLine(const QString& line)
+{
+    try {
+        WriteDebugLog(line);
+    } catch (const std::exception&) {
+    }
+}
+
+// Lower-case names of the plain files in a folder.
+QSet<QString> FolderNames(const QString& folder)
+{
+    QSet<QString> names;
+    const QStringList list = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& n : list) names.insert(n.toLower());
+    return names;
+}
+}  // namespace
+
+TUnfinishedOrders CheckUnfinishedOrders(const QDateTime& now)
+{
+    TUnfinishedOrders found;
+    try {
+        // Every number that has a header row in megfej.dbf, and which of them are in state new.
+        QSet<QString> numbers;
+        QStringList fresh;
+        {
+            TDbf t;
+            if (QFileInfo::exists(FindFileCI(MegfejFileName())) && OpenDBF(t, FindFileCI(MegfejFileName()), kCodePage)) {
+                const int biz = t.FieldIndex("BIZSORSZAM"), state = t.FieldIndex("STATE");
+                const int rows = t.RecordCount();
+                for (int r = 0; biz >= 0 && r < rows; ++r) {
+                    const QString n = t.ValueAt(r, biz).toString().trimmed();
+                    if (n.isEmpty()) continue;
+                    numbers.insert(n.toLower());
+                    const QVariant st = state < 0 ? QVariant() : t.ValueAt(r, state);
+                    if (st.isNull() || !st.isValid() || st.toLongLong() == 0) fresh.append(n);
+                }
+            }
+        }
+
+        const QString tetel = GetTetelDir();
+        QSet<QString> docs = FolderNames(tetel);
+        const QDateTime oldEnough = now.addSecs(-kSideFileMinAgeSecs);
+        static const QRegularExpression complete(QStringLiteral("^(.+)\\.mgr\\.uj$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression partial(QStringLiteral("^.+\\.mgr(\\.uj)?\\.[A-Za-z0-9]{6}$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QFileInfoList sides = QDir(tetel).entryInfoList({QStringLiteral("*.mgr.*")}, QDir::Files | QDir::Hidden);
+        QSet<QString> beingSaved;  // numbers whose side file another program may be writing
+        for (const QFileInfo& fi : sides) {
+            const QString name = fi.fileName();
+            if (fi.lastModified() > oldEnough) {
+                beingSaved.insert(name.left(name.indexOf(QStringLiteral(".mgr."), 0, Qt::CaseInsensitive)).toLower());
+                continue;
+            }
+            const QRegularExpressionMatch m = complete.match(name);
+            if (m.hasMatch()) {
+                const QString number = m.captured(1);
+                const QString docName = (number + QStringLiteral(".mgr")).toLower();
+                QFile f(fi.absoluteFilePath());
+                bool whole = false;
+                if (f.open(QIODevice::ReadOnly)) {
+                    const QByteArray trailer(OrderDocumentTrailer);
+                    whole = f.size() >= trailer.size() && f.seek(f.size() - trailer.size()) && f.read(trailer.size()) == trailer;
+                    f.close();
+                }
+                if (whole && numbers.contains(number.toLower()) && !docs.contains(docName) && !OrderDocumentExists(number)) {
+                    // The only copy of the order's items: kept when it cannot be put in place.
+                    if (!QFile::rename(fi.absoluteFilePath(), tetel + number + QStringLiteral(".mgr"))) continue;
+                    docs.insert(docName);
+                    found.Completed.append(number);
+                    LogLine(QStringLiteral("Megszakadt rögzítés: a(z) %1 dokumentuma elkészült, a helyére került.").arg(number));
+                    continue;
+                }
+            } else if (!partial.match(name).hasMatch()) {
+                continue;  // not ours
+            }
+            if (QFile::remove(fi.absoluteFilePath())) ++found.LeftoversRemoved;
+        }
+
+        const QSet<QString> arhiv = FolderNames(GetTetelArhivDir()), send = FolderNames(GetSendDir());
+        for (const QString& n : fresh) {
+            const QString docName = (n + QStringLiteral(".mgr")).toLower();
+            if (docs.contains(docName) || arhiv.contains(docName) || send.contains(docName) || beingSaved.contains(n.toLower()))
+                continue;
+            found.WithoutDocument.append(n);
+            LogLine(QStringLiteral("Dokumentum nélküli megrendelés (megszakadt rögzítés?): %1").arg(n));
+        }
+    } catch (const std::exception& e) {
+        LogLine(QStringLiteral("A megszakadt rögzítések ellenőrzése nem sikerült: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return found;
+}
+
+QString UnfinishedOrdersText(const TUnfinishedOrders& found)
+{
+    QStringList lines;
+    if (!found.Completed.isEmpty())
+        lines << QStringLiteral("Megszakadt rögzítés után elkészült megrendelés: ") + found.Completed.join(QStringLiteral(", "));
+    if (!found.WithoutDocument.isEmpty())
+        lines << QStringLiteral("Dokumentum nélküli megrendelés (a rögzítés megszakadt, nem küldhető el): ") +
+                     found.WithoutDocument.join(QStringLiteral(", ")) +
+                 QStringLiteral("\r\nEllenőrizze a megrendelések listájában, és ha kell, törölje és rögzítse újra!");
+    return lines.join(QStringLiteral("\r\n"));
 }

@@ -15,7 +15,9 @@
 #include "UtilFileDB.h"
 #include "UtilMegfej.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Data/Tetel/<number>.mgr: the document of every current order.
@@ -122,3 +124,30 @@ TOrderWriteStatus WriteOrderDocument(TOrderSaveMode mode, const QString& bizSors
 // any further group is NoNumber.
 int WriteOrders(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header, const TListCegTermek& groups,
                 const TOrderStore& store, TListOrderWriteResult* results = nullptr);
+
+// Saves that ended abruptly (the program was killed, or the machine stopped, between storing an
+// order's header row and putting its document in place), as found at the next start.
+struct TUnfinishedOrders {
+    QStringList Completed;        // documents that had been written whole under their side name, now in place
+    QStringList WithoutDocument;  // header rows in state new whose document is nowhere
+    int LeftoversRemoved = 0;     // side files of interrupted saves that were removed
+};
+
+// Side files younger than this are left alone: another program (the window, kelobolt-admin) may
+// be saving right now.
+constexpr int kSideFileMinAgeSecs = 60;
+
+// Looks at Data/Tetel and megfej.dbf after a save may have been cut short. A side file
+// "<number>.mgr.uj" is complete (it gets that name only once written whole): when megfej.dbf has
+// the number's row and no document of it exists, it becomes the document; otherwise it is
+// removed. Partial side files ("<number>.mgr.uj.XXXXXX", "<number>.mgr.XXXXXX") are removed.
+// Then every row of megfej.dbf in state new (STATE 0 or empty) that has no document in Data/Tetel,
+// Data/Tetel/Arhiv or Ftp/Send (and no side file younger than the minimum age) is listed: such an order cannot be sent, and the user decides in
+// the order list (it is not taken back here, because another program's save may be half-way).
+// Each completed or listed order gets a line in the debug log. Never throws; a missing megfej.dbf
+// or Tetel folder is nothing to report.
+TUnfinishedOrders CheckUnfinishedOrders(const QDateTime& now = QDateTime::currentDateTime());
+
+// What the user is told about CheckUnfinishedOrders's findings (Hungarian, lines joined by CR LF);
+// empty when there is nothing to tell.
+QString UnfinishedOrdersText(const TUnfinishedOrders& found);

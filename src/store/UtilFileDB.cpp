@@ -387,7 +387,9 @@ bool TFDBFile::SaveToDevice(QIODevice& device, const QString& fieldFilter, bool 
 
 bool TFDBFile::SaveToFile(const QString& fileName, const QString& fieldFilter, bool include, const QString& separator) const
 {
-    QSaveFile out(FindFileCI(fileName));
+    const QString target = FindFileCI(fileName);
+    RemoveSaveLeftovers(target);  // of an earlier save that was cut short
+    QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (!SaveToDevice(out, fieldFilter, include, separator)) {
         out.cancelWriting();

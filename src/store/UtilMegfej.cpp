@@ -5,6 +5,8 @@
 #include "Paths.h"
 #include "UtilDataSet.h"
 
+#include <QThread>
+
 #include <climits>
 
 namespace {
@@ -226,6 +228,7 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
         }
         number = MakeBizSorszam(rendeloID, year, serial);
         if (number.size() > BizSorszamWidth) return result;
+        SaveStepPause();  // the counter has moved on, the row is not there yet
         t.Append();
         SetFieldValue(&t, "BIZSORSZAM", number);
         SetFieldValue(&t, "EV", year);
@@ -259,6 +262,12 @@ TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const 
     result.SORSZAM = serial;
     result.BIZSORSZAM = number;
     return result;
+}
+
+void SaveStepPause()
+{
+    static const int ms = qBound(0, qEnvironmentVariableIntValue("KB_TEST_SAVE_PAUSE_MS"), 1000);
+    if (ms > 0) QThread::msleep(ulong(ms));
 }
 
 TMegFej ReadOrderHeader(const TDataSet* ds)

@@ -82,6 +82,11 @@ bool OrderDocumentExists(const QString& bizSorszam);
 TSorszam StoreOrderHeader(TOrderSaveMode mode, const QString& bizSorszam, const TMegFej& header,
                           const QString& rendeloID);
 
+// Pauses the save path for KB_TEST_SAVE_PAUSE_MS milliseconds (at most one second) between its
+// steps, so that the crash tests can stop the program inside a save; unset (always, outside
+// those tests) it does nothing.
+void SaveStepPause();
+
 // The current row of an order header dataset: UGYFELKOD, UGYFELNEV, BOLTKOD, UGYNOKKOD, MEGJ1,
 // MEGJ2, SZALLHAT (invalid when empty), NETTO, BRUTTO, SRCKOD, SRCNEV; the rest stays empty.
 TMegFej ReadOrderHeader(const TDataSet* dataSet);

@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "ProgramDir.h"
 #include "UtilMegfej.h"
+#include "UtilMegrend.h"
 #include "UtilMegrendList.h"
 #include "dMainData.h"
 
@@ -128,6 +129,9 @@ int RunOrderImport(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "A megrendelés táblák (megfej.dbf, sorszam.dbf) nem hozhatók létre a Data mappában.\n";
         return 1;
     }
+    // A save of an earlier run that was cut short: finished or named here, as at the window's start.
+    const QString unfinished = UnfinishedOrdersText(CheckUnfinishedOrders());
+    if (!unfinished.isEmpty()) err << "Figyelmeztetés: " << QString(unfinished).replace(QStringLiteral("\r\n"), QStringLiteral("\n  ")) << "\n";
     try {
         md.LoadOrderHeaders();
         md.LoadMasterData();

@@ -2,6 +2,10 @@
 //   cikklista_worker DIR enter CODE QTY   - opens the list over DIR, enters QTY of CODE through
 //                                           the quantity dialog, prints "READY" and waits to be killed
 //   cikklista_worker DIR show             - opens the list and prints its items as CODE=QTY lines
+//   cikklista_worker DIR record CODE QTY  - enters QTY of CODE, prints "RECORDING", presses
+//                                           "Rögzít (F2)" and confirms the header editor as it is;
+//                                           prints "RECORDED" when the save is over (the test kills
+//                                           it before, with the save slowed by KB_TEST_SAVE_PAUSE_MS)
 // The product table is the same small one in both runs.
 #include "InputValueRules.h"
 #include "MemData.h"
@@ -10,9 +14,11 @@
 #include "dMainData.h"
 #include "frmCikkLista.h"
 #include "frmInputInt.h"
+#include "frmMegrendEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +62,8 @@ int main(int argc, char** argv)
             std::printf("%s=%g\n", qPrintable(GetFieldString(&items, "KOD")), GetFieldFloat(&items, "RENDMENNY"));
         return 0;
     }
-    if (args[2] != "enter" || args.size() < 5) return 2;
+    const bool record = args[2] == "record";
+    if ((args[2] != "enter" && !record) || args.size() < 5) return 2;
     form.MasterDataSet()->Locate("KOD", args[3]);
     const QString qty = args[4];
     // The real quantity dialog, answered as a user would once it shows.
@@ -72,6 +79,23 @@ int main(int argc, char** argv)
     });
     answer.start();
     QTest::keyClick(form.grdMaster->View(), Qt::Key_Return);
+    if (record) {
+        // The header editor, confirmed as the settings fill it.
+        QTimer confirm;
+        confirm.setInterval(10);
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* d = qobject_cast<TFormMegrendEdit*>(w)) d->btnOK->click();
+            else if (w) w->close();  // the closing message
+        });
+        confirm.start();
+        std::printf("RECORDING\n");
+        std::fflush(stdout);
+        form.actTovabb->trigger();
+        std::printf("RECORDED\n");
+        std::fflush(stdout);
+        return 0;
+    }
     std::printf("READY\n");
     std::fflush(stdout);
     return app.exec();  // until killed

@@ -1,6 +1,7 @@
 #include "FileLookup.h"
 #include "ProgramDir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -96,4 +97,35 @@ TEST(ZipArchive, MemberNameBeginningWithColonStaysInTheFolder)
     EXPECT_EQ(QFileInfo(root + "out/:kint/a.txt").size(), 3);
     EXPECT_EQ(QFileInfo(root + "out/:b.txt").size(), 3);
     EXPECT_TRUE(QDir(root + "cwd").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// What a killed whole-file save leaves beside its file, and what the next save removes.
+TEST(FileLookup, RemoveSaveLeftoversTakesOnlyOldTemporariesOfThatFile)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QLatin1Char('/');
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"grids.ini", true, false},           // the file itself
+        {"grids.ini.Ab12Cd", true, true},     // a save's temporary, two minutes old
+        {"grids.ini.Zx98Yw", false, false},   // a save under way, maybe of another program
+        {"grids.ini.bak", true, false},       // not six characters
+        {"grids.ini.Ab12C-", true, false},    // not letters and digits
+        {"grids.ini.Ab12Cd.x", true, false},  // something else
+        {"vevo.ini.Ab12Cd", true, false},     // another file's
+    };
+    for (const auto& c : cases) {
+        QFile f(root + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (c.old) {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(RemoveSaveLeftovers(root + "grids.ini"), 1);
+    for (const auto& c : cases) EXPECT_EQ(QFile::exists(root + c.name), !c.removed) << c.name;
+    EXPECT_EQ(RemoveSaveLeftovers(root + "nincs/ilyen.ini"), 0);
 }

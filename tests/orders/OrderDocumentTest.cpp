@@ -354,3 +354,80 @@ TEST(WriteOrders, ModifyWritesOneGroupUnderItsNumber)
     EXPECT_DOUBLE_EQ(o.MegfejRow(number)["NETTO"].toDouble(), 30);
     EXPECT_EQ(o.MegfejRows().size(), 1);
 }
+
+// The states a killed save leaves behind, each with what the next start makes of it.
+TEST(UnfinishedOrders, TheNextStartFinishesWholeSideFilesAndNamesOrdersWithoutDocument)
+{
+    TOrderFolder o;
+    TListCegTermek groups;
+    for (const char* src : {"C1", "C2", "C3", "C4", "C5", "C6", "C7"}) GroupItemsByCompany(groups, {Item("A", src, 10, 12.7)});
+    TListOrderWriteResult results;
+    ASSERT_EQ(WriteOrders(TOrderSaveMode::New, {}, NewHeader(), groups, o.store, &results), 7);
+    QStringList n;
+    for (const TOrderWriteResult& r : results) n << r.Sorszam.BIZSORSZAM;
+    const QDateTime now = QDateTime::currentDateTime().addSecs(600);  // every file is older than the minimum age
+    const auto doc = [](const QString& number) { return OrderDocumentPath(number); };
+    const QByteArray whole0 = ReadFile(doc(n[0])), whole2 = ReadFile(doc(n[2]));
+    const auto touch = [](const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    };
+    const auto write = [&touch](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        touch(path, QDateTime::currentDateTime());
+    };
+    // 0: killed after the side file was whole, before the rename.
+    ASSERT_TRUE(QFile::rename(doc(n[0]), doc(n[0]) + ".uj"));
+    // 1: killed after the header row, before the document.
+    ASSERT_TRUE(QFile::remove(doc(n[1])));
+    // 2: a whole side file of an earlier attempt beside the document: the document stays.
+    write(doc(n[2]) + ".uj", "older [<MEGRENDELES_VEGE>]");
+    // 3: killed while the side file was being written.
+    ASSERT_TRUE(QFile::remove(doc(n[3])));
+    write(doc(n[3]) + ".uj.Ab3xYz", whole0.left(40));
+    // 4: another program is saving right now: its side file is left alone and the order not named.
+    ASSERT_TRUE(QFile::rename(doc(n[4]), doc(n[4]) + ".uj"));
+    touch(doc(n[4]) + ".uj", now);
+    // 5: sent, its document removed by hand: not an interrupted save.
+    ASSERT_TRUE(QFile::remove(doc(n[5])));
+    {
+        TDbf t;
+        ASSERT_TRUE(OpenDBF(t, MegfejFileName(), 1250));
+        ASSERT_TRUE(t.Locate("BIZSORSZAM", n[5]));
+        t.Edit();
+        SetFieldValue(&t, "STATE", 1);
+        t.Post();
+    }
+    // 6: its document waits in Ftp/Send only.
+    ASSERT_TRUE(QFile::rename(doc(n[6]), OutgoingOrderDocumentPath(n[6])));
+    // Not ours: left alone.
+    write(GetTetelDir() + "jegyzet.mgr.txt", "x");
+    QDir().mkpath(GetTetelDir() + "BOLT01-26-99999.mgr.uj");
+
+    const TUnfinishedOrders found = CheckUnfinishedOrders(now);
+    EXPECT_EQ(found.Completed, QStringList({n[0]}));
+    EXPECT_EQ(found.WithoutDocument, QStringList({n[1], n[3]}));
+    EXPECT_EQ(found.LeftoversRemoved, 2);
+    EXPECT_EQ(ReadFile(doc(n[0])), whole0);
+    EXPECT_EQ(ReadFile(doc(n[2])), whole2);
+    EXPECT_TRUE(QFile::exists(doc(n[4]) + ".uj"));
+    EXPECT_FALSE(QFile::exists(doc(n[4])));
+    QStringList left = QDir(GetTetelDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.sort();
+    QStringList want = {n[0] + ".mgr", n[2] + ".mgr", n[4] + ".mgr.uj", "Arhiv", "BOLT01-26-99999.mgr.uj", "jegyzet.mgr.txt"};
+    want.sort();
+    EXPECT_EQ(left, want);
+    const QString text = UnfinishedOrdersText(found);
+    for (const QString& number : {n[0], n[1], n[3]}) EXPECT_TRUE(text.contains(number)) << text.toStdString();
+    EXPECT_FALSE(text.contains(n[4]));
+
+    // Once the side file is old too, the next start finishes that order as well; nothing else changes.
+    const TUnfinishedOrders later = CheckUnfinishedOrders(now.addSecs(kSideFileMinAgeSecs + 600));
+    EXPECT_EQ(later.Completed, QStringList({n[4]}));
+    EXPECT_EQ(later.WithoutDocument, QStringList({n[1], n[3]}));
+    EXPECT_TRUE(UnfinishedOrdersText(TUnfinishedOrders{}).isEmpty());
+}

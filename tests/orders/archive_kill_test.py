@@ -227,6 +227,61 @@ class ArchiveKillTest(unittest.TestCase):
         print("archive kill campaign: %d rounds, %d orders, pass %.3f s (start %.3f s), %d kills inside the walk"
               % (ROUNDS, ORDERS, self.t_full, self.t_start, mid_pass))
 
+    def test_zip_killed_at_random_moments(self):
+        """The zipping of the archive killed: every archived document and the archive table stay
+        in their folder or are whole in a zip that reads back; a restart finishes the zipping and
+        leaves no partial zip behind (once it is older than a minute)."""
+        rnd = random.Random(int(os.environ.get("KB_ARCHIVE_KILL_SEED", str(int(time.time())))))
+        rounds = max(1, ROUNDS // 10)
+        folder = os.path.join(self.tmp, "zipping")
+        archived_template = os.path.join(self.tmp, "archived")  # the archive pass done once
+        shutil.rmtree(archived_template, ignore_errors=True)
+        shutil.copytree(self.template, archived_template)
+        self.assertEqual(run_admin(archived_template).returncode, 0)
+        archived = sorted(n for n in self.docs if n in self.expect_archived)
+        timed = t_zip = None
+        kept_partial = 0
+        for round_no in range(rounds + 1):
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(archived_template, folder)
+            with open(os.path.join(folder, "Data", "arhivmegfej.dbf"), "rb") as f:
+                table = f.read()
+            if timed is None:  # the first round measures an uninterrupted zipping
+                t0 = time.monotonic()
+                p = subprocess.run([ADMIN, "archive", folder, "--zip"], capture_output=True, text=True, timeout=RUN_LIMIT)
+                self.assertEqual(p.returncode, 0, p.stderr)
+                timed = t_zip = time.monotonic() - t0
+                continue
+            p = subprocess.Popen([ADMIN, "archive", folder, "--zip"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(rnd.uniform(0, t_zip * 1.05))
+            p.send_signal(signal.SIGKILL)
+            p.wait(timeout=30)
+            label = "zip round %d" % round_no
+            zips = os.path.join(folder, "ArchivData")
+            names = os.listdir(zips) if os.path.isdir(zips) else []
+            zipped = {}
+            for z in names:
+                if z.endswith(".zip"):
+                    with zipfile.ZipFile(os.path.join(zips, z)) as zf:
+                        self.assertIsNone(zf.testzip(), label)
+                        zipped.update({m: zf.read(m) for m in zf.namelist()})
+            for n in archived:
+                self.assertIn(self.docs[n], (self.doc_at(folder, "Tetel/Arhiv", n), zipped.get(n + ".mgr")),
+                              "%s: %s lost" % (label, n))
+            table_path = os.path.join(folder, "Data", "arhivmegfej.dbf")
+            here = open(table_path, "rb").read() if os.path.exists(table_path) else None
+            self.assertIn(table, (here, zipped.get("arhivmegfej.dbf")), label + ": the archive table lost")
+            partial = [z for z in names if not z.endswith(".zip")]
+            kept_partial += bool(partial)
+            old = time.time() - 120  # the restart comes later
+            for z in partial:
+                os.utime(os.path.join(zips, z), (old, old))
+            p = subprocess.run([ADMIN, "archive", folder, "--zip"], capture_output=True, text=True, timeout=RUN_LIMIT)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            self.assertEqual(os.listdir(os.path.join(folder, "Data", "Tetel", "Arhiv")), [], label)
+            self.assertEqual([z for z in os.listdir(zips) if not z.endswith(".zip")], [], label + ": partial zip left")
+        print("archive zip kill campaign: %d kills, zipping %.3f s, %d kills left a partial zip" % (rounds, t_zip, kept_partial))
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -490,6 +490,9 @@ private slots:
             } else {
                 dir.Write(data + "megfej.dbf", c.megfej);
             }
+            // The orders come with their documents: a new order without one is named at start-up.
+            for (const char* n : {"BOLT01-24-00001", "BOLT01-24-00002"})
+                dir.Write(data + "Tetel/" + n + ".mgr", "[<MEGRENDELES_VEGE>]");
             {
                 TListDBFField l;
                 AddDBFField(l, "KOD", TFieldType::String, false, 0, 10);

@@ -6,6 +6,7 @@
 #include "Paths.h"
 #include "StartupTimes.h"
 #include "UtilArhiv.h"
+#include "UtilMegrend.h"
 #include "UtilDisplayFields.h"
 #include "WebLinks.h"
 #include "frmMain.h"
@@ -64,6 +65,8 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
              if (CreateOrderTables(&FDamagedTables)) return;
              WriteDebugLog(QStringLiteral("Sérült tábla: ") + FDamagedTables.join(QStringLiteral(", ")));
          }},
+        // A save cut short by a crash: its document put in place, or the order named to the user.
+        {QStringLiteral("unfinished orders"), [this] { FUnfinishedOrders = UnfinishedOrdersText(CheckUnfinishedOrders()); }},
         // With libzip built in there are no support libraries to point the zip component at.
         {QStringLiteral("order headers"), [this] { LoadOrderHeaders(); }},
         // The master data (LoadMasterData): customers, then products.
@@ -111,6 +114,7 @@ void TdmMain::DataModuleCreate(bool afterWindow)
     splash->close();
     delete splash;
     if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
+    if (!FUnfinishedOrders.isEmpty()) ShowMsg(QStringLiteral("Megszakadt rögzítés"), FUnfinishedOrders);
 }
 
 void TdmMain::RunStartupSteps(bool all)

@@ -87,6 +87,7 @@ private:
     // Runs the steps from FNextStep on, up to the first afterWindow step unless all; logs a
     // failure (the rest are then skipped).
     void RunSteps(bool all);
+    QString FUnfinishedOrders;   // what the unfinished-orders step found, for the user
 };
 
 extern TdmMain* dmMain;
