@@ -81,7 +81,11 @@ TFtpAccount ReadFtpIni(const QString& fileName)
 
 bool WriteFtpIni(const QString& fileName, const TFtpAccount& account)
 {
-    TIniFile ini(FindFileCI(fileName));
+    // The transfer tool keeps its own sections in this file: one that cannot be read is never
+    // replaced by our few keys.
+    TIniFile ini;
+    ini.SetFileName(FindFileCI(fileName));
+    if (!ini.Load()) return false;
     ini.WriteString(kFtpSection, QStringLiteral("Server"), Cut(account.Server));
     ini.WriteString(kFtpSection, QStringLiteral("User"), Cut(account.User));
     ini.WriteString(kFtpSection, QStringLiteral("Password"), EncryptValue(Cut(account.Password), KeyFtp));
