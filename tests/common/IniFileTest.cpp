@@ -241,3 +241,39 @@ TEST(IniFile, MissingFileIsEmptyAndFailedSaveKeepsThePreviousFile)
         EXPECT_EQ(dir.Read("ro.ini"), QByteArray("[Main]\r\nA=0\r\n"));
     }
 }
+
+// Files that cannot be read as a profile read as empty, fail Load() with a Hungarian reason, and
+// are never replaced by a writer that checks Load(). (An unreadable file is covered by the
+// bad-input integration test, which runs as an unprivileged user.)
+TEST(IniFile, FilesThatAreNoProfileFailLoadWithAReason)
+{
+    TTempProgramDir dir;
+    QDir(dir.Path()).mkdir("mappa.ini");
+    QByteArray huge("[Main]\r\nA=1\r\n");
+    huge += QByteArray(kMaxIniFileSize, ';');
+    dir.Write("nagy.ini", huge);
+    dir.Write("hatar.ini", "[Main]\r\nA=1\r\n" + QByteArray(kMaxIniFileSize - 13, ';'));
+    static const char garbage[] = "\x00\xff\xfe[M\x00ain]\x1a\r\nA=\x00" "1\r\n";
+    dir.Write("szemet.ini", QByteArray(garbage, sizeof(garbage) - 1));
+    struct {
+        const char* name;
+        bool loads;
+        const char* reason;  // part of ErrorText()
+        const char* a;       // [Main] A
+    } cases[] = {
+        {"mappa.ini", false, "mappa", ""},
+        {"nagy.ini", false, "túl nagy", ""},
+        {"hatar.ini", true, "", "1"},
+        {"szemet.ini", true, "", ""},
+        {"nincs.ini", true, "", ""},
+    };
+    for (const auto& c : cases) {
+        TIniFile ini;
+        ini.SetFileName(dir.File(c.name));
+        EXPECT_EQ(ini.Load(), c.loads) << c.name;
+        EXPECT_TRUE(ini.ErrorText().contains(QString::fromUtf8(c.reason))) << c.name << " " << ini.ErrorText().toStdString();
+        EXPECT_EQ(ini.ErrorText().isEmpty(), c.loads) << c.name;
+        EXPECT_EQ(ini.ReadString("Main", "A"), QString::fromUtf8(c.a)) << c.name;
+    }
+    EXPECT_EQ(dir.Read("nagy.ini"), huge);
+}
