@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 
 #include <QFile>
@@ -163,7 +164,7 @@ bool TIniFile::Save() const
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitSaveFile(f);
 }
 
 TIniFile::Range TIniFile::FindSection(const QString& section) const

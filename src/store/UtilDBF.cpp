@@ -1,5 +1,6 @@
 #include "UtilDBF.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "DebugLog.h"
 #include "FileLookup.h"
@@ -353,7 +354,7 @@ bool WriteWhole(const QString& fileName, const QByteArray& a, const QByteArray& 
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 int EffectiveCodePage(int codePage)

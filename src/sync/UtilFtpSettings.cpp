@@ -1,5 +1,6 @@
 #include "UtilFtpSettings.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "FtpTransfer.h"
@@ -48,7 +49,7 @@ bool WriteWhole(const QString& fileName, const QByteArray& bytes)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitSaveFile(f);
 }
 
 // The text after the command word (after the first blank), trimmed; empty when the line is

@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <ostream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 
@@ -276,4 +278,27 @@ TEST(IniFile, FilesThatAreNoProfileFailLoadWithAReason)
         EXPECT_EQ(ini.ReadString("Main", "A"), QString::fromUtf8(c.a)) << c.name;
     }
     EXPECT_EQ(dir.Read("nagy.ini"), huge);
+}
+
+// A disk that fills up while the file is written (here: a file size limit, which fails the write
+// the same way): Save() answers false and the previous file stays, never an empty or cut one.
+TEST(IniFile, SaveOnAFullDiskKeepsThePreviousFile)
+{
+    TTempProgramDir dir;
+    const QByteArray before = "[Main]\r\nA=0\r\n";
+    dir.Write("teli.ini", before);
+    TIniFile ini(dir.File("teli.ini"));
+    ini.WriteString("Main", "A", QString(5000, QLatin1Char('x')));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dir.Read("teli.ini"), before);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList({"teli.ini"}));
 }
