@@ -484,10 +484,10 @@ def full_disk_case(disp, root):
         numbers = [r["BIZSORSZAM"] for r in rows]
         assert len(numbers) == len(set(numbers)), numbers
         docs = {d.lower() for d in os.listdir(os.path.join(prog, "Data", "Tetel"))}
-        # Open fault, reported and not mended here (the save path on a full disk): a header row
-        # whose record was cut at the end of the disk stays counted in megfej.dbf, and its
-        # document is missing. It is shown in the table, not hidden.
+        # dbfread reads up to the end marker: a header record cut at the end of the disk must not
+        # show there as an order without its document.
         orphans = [n for n in numbers if (n + ".mgr").lower() not in docs]
+        assert not orphans, ("header rows without a document", orphans)
         serial = list(dbfread.DBF(os.path.join(prog, "Data", "sorszam.dbf"), load=True).records)
         with open(os.path.join(work, "before.dbf"), "wb") as f:
             f.write(snapshot["sorszam.dbf"])
@@ -498,10 +498,8 @@ def full_disk_case(disp, root):
             ini_after = f.read()
         assert (rc2 == 1 and ini_after == ini_before) or (rc2 == 0 and b"ArhivNap=30" in ini_after), (rc2, err2, ini_after)
         ROWS.append(("full disk (tmpfs filled to the last byte)",
-                     "%s; order-import x3: %s; %d header rows, no number twice, serials never back%s; "
-                     "set-setting %s" % (window, ", ".join(results), len(rows),
-                                         "; OPEN FAULT: header rows without a document: " + ", ".join(orphans) if orphans else
-                                         ", every row with its document",
+                     "%s; order-import x3: %s; %d header rows, no number twice, serials never back, every row "
+                     "with its document; set-setting %s" % (window, ", ".join(results), len(rows),
                                          "exit 1: " + last_line(err2) + ", file unchanged" if rc2 else "exit 0 (fits)")))
     finally:
         subprocess.run(["umount", mnt], timeout=60)
