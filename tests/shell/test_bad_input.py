@@ -129,9 +129,12 @@ def same_file(path, data):
 # ---------------------------------------------------------------- the window
 
 class Display:
+    # -noreset: between two cases no client is connected, and a server that resets then refuses
+    # the next program for a moment.
     def __init__(self):
         rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                      "-noreset"],
                                      pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(wfd)
         self.rfd = rfd
@@ -304,7 +307,8 @@ def settings_cases(disp, root):
                         with open(os.path.join(prog, target), "rb") as f:
                             after = f.read()
                         # Only the written key changed: every other line is still there, byte for byte.
-                        before = [l for l in data.split(b"\r\n") if l and not l.startswith((b"ArhivNap", b"Server="))]
+                        # (A file cut between CR and LF gets its last line end made whole.)
+                        before = [l.rstrip(b"\r") for l in data.split(b"\r\n") if l and not l.startswith((b"ArhivNap", b"Server="))]
                         lines = after.split(b"\r\n")
                         assert all(l in lines for l in before), (what, before, lines)
                         extra += ", other lines kept byte for byte"
