@@ -57,9 +57,11 @@ bool SaveGridFormats(const TListGridFormatItem& store, const QString& fileName);
 
 // "grids.ini" in the data folder.
 QString GridFormatsFileName();
-// Start-up: loads GridFormats from GridFormatsFileName().
+// Start-up: loads GridFormats from GridFormatsFileName(). A file that exists but cannot be read
+// (a folder in its place, no read permission) is logged and never replaced during the run.
 void LoadGridFormats();
-// Saves GridFormats to GridFormatsFileName().
+// Saves GridFormats to GridFormatsFileName(); false (and a log line) when it could not be
+// written or was not readable at start-up.
 bool SaveGridFormats();
 // "Oszlopbeállítások törlése": deletes the file and empties GridFormats.
 void ClearGridFormats();

@@ -1,11 +1,14 @@
 // grids.ini: the layout store as an FDB text table file.
 #include "UtilDisplayFields.h"
 
+#include "DebugLog.h"
+#include "FileLookup.h"
 #include "Paths.h"
 #include "UtilFileDB.h"
 #include "Utils.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
@@ -114,12 +117,44 @@ bool SaveGridFormats(const TListGridFormatItem& store, const QString& fileName)
 
 QString GridFormatsFileName() { return GetDataDir() + QStringLiteral("grids.ini"); }
 
-void LoadGridFormats() { LoadGridFormats(GridFormats, GridFormatsFileName()); }
+namespace {
+// The file existed at start-up but could not be read (a folder in its place, no read permission):
+// the layouts of other windows may be in it, so this run never replaces it.
+bool GridFormatsUnreadable = false;
 
-bool SaveGridFormats() { return SaveGridFormats(GridFormats, GridFormatsFileName()); }
+void LogQuietly(const QString& line)
+{
+    try {
+        WriteDebugLog(line);
+    } catch (const std::exception&) {
+    }
+}
+}
+
+void LoadGridFormats()
+{
+    const QString file = FindFileCI(GridFormatsFileName());
+    LoadGridFormats(GridFormats, file);
+    const QFileInfo info(file);
+    GridFormatsUnreadable = info.exists() && (!info.isFile() || !info.isReadable());
+    if (GridFormatsUnreadable)
+        LogQuietly(QStringLiteral("Az oszlopbeállítások fájlja nem olvasható, a program nem írja felül: %1").arg(file));
+}
+
+bool SaveGridFormats()
+{
+    if (GridFormatsUnreadable) {
+        LogQuietly(QStringLiteral("Az oszlopbeállítások nem menthetők, a fájl nem olvasható: %1").arg(GridFormatsFileName()));
+        return false;
+    }
+    const bool saved = SaveGridFormats(GridFormats, GridFormatsFileName());
+    if (!saved) LogQuietly(QStringLiteral("Az oszlopbeállítások nem menthetők: %1").arg(GridFormatsFileName()));
+    return saved;
+}
 
 void ClearGridFormats()
 {
     QFile::remove(GridFormatsFileName());
     GridFormats.clear();
+    GridFormatsUnreadable = false;
 }

@@ -1,9 +1,11 @@
 #include "IniFile.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -118,10 +120,30 @@ void TIniFile::SetText(const QString& text)
 bool TIniFile::Load()
 {
     FLines.clear();
+    FError.clear();
+    const QFileInfo info(FFileName);
+    if (!info.exists()) return true;
+    if (info.isDir()) {
+        FError = QStringLiteral("a fájl helyén egy mappa van");
+        return false;
+    }
+    if (info.size() > kMaxIniFileSize) {
+        FError = QStringLiteral("a fájl túl nagy (%1 bájt, legfeljebb %2 lehet)").arg(info.size()).arg(kMaxIniFileSize);
+        return false;
+    }
     QFile f(FFileName);
-    if (!f.exists()) return true;
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    SetText(DecodeFile(f.readAll()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        FError = info.isReadable() ? QStringLiteral("a fájl nem nyitható meg olvasásra")
+                                   : QStringLiteral("nincs jog a fájl olvasásához");
+        return false;
+    }
+    const QByteArray bytes = f.read(kMaxIniFileSize + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > kMaxIniFileSize) {
+        FError = bytes.size() > kMaxIniFileSize ? QStringLiteral("a fájl túl nagy (legfeljebb %1 bájt lehet)").arg(kMaxIniFileSize)
+                                                : QStringLiteral("a fájl olvasása megszakadt");
+        return false;
+    }
+    SetText(DecodeFile(bytes));
     return true;
 }
 
@@ -144,7 +166,7 @@ bool TIniFile::Save() const
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitSaveFile(f);
 }
 
 TIniFile::Range TIniFile::FindSection(const QString& section) const

@@ -17,12 +17,19 @@
 //   as code page 1250). Nothing reaches the disk before Save(), which replaces the file whole
 //   (a crash or a full disk leaves the previous file intact).
 //
-// A missing file reads as empty; it is not an error.
+// A missing file reads as empty; it is not an error. A file that cannot be read as a profile (a
+// folder in its place, no read permission, larger than kMaxIniFileSize) reads as empty too, but
+// Load() answers false and ErrorText() says why; it is then never overwritten by the callers that
+// check Load() (a settings file holds more than any one writer knows).
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 class QIODevice;
+
+// Settings files are a few kilobytes; anything past this is not a profile and is not read (a
+// file this big would cost seconds at every read of the settings).
+constexpr qint64 kMaxIniFileSize = 4 * 1024 * 1024;
 
 // One key line of a profile: its section and key as spelt in the file, its value as written
 // (trimmed, quotes kept).
@@ -38,8 +45,11 @@ public:
     explicit TIniFile(const QString& fileName);  // loads the file
 
     // Reads the file again (a missing file gives an empty profile). False only when the file
-    // exists but cannot be read; the profile is then empty.
+    // exists but cannot be read; the profile is then empty and ErrorText() says why.
     bool Load();
+    // Why the last Load() failed, in Hungarian ("a fájl helyén egy mappa van", ...); empty after
+    // a successful one.
+    const QString& ErrorText() const { return FError; }
     // Writes the whole profile to FileName() atomically. False when it could not be written
     // (missing folder, read-only file, full disk); the file on disk is then the previous one.
     bool Save() const;
@@ -83,6 +93,7 @@ private:
 
     QString FFileName;
     QStringList FLines;
+    QString FError;
 };
 
 // Splits "name=value" at the first "=", trimming both; false for lines that are not key lines.

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,7 +61,7 @@ bool ZipExtractAll(const QString& zipFile, const QString& destDir, QStringList* 
         }
         zip_fclose(zf);
         if (got < 0 || ((st.valid & ZIP_STAT_SIZE) && total != st.size)) ok = false;
-        if (ok) ok = out.commit();
+        if (ok) ok = CommitSaveFile(out);
         else out.cancelWriting();
         if (ok && extracted) *extracted << rel;
     }

@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "FileLookup.h"
+#include "SaveFile.h"
 #include "Paths.h"
 #include "UtilDBF.h"
 #include "UtilDataSet.h"
@@ -41,7 +42,7 @@ bool WriteNewFile(const QString& fileName, const QByteArray& bytes)
     const QString side = fileName + QStringLiteral(".uj");
     QFile::remove(side);  // left over by an interrupted save
     QSaveFile out(side);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return false;
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !CommitSaveFile(out)) return false;
     SaveStepPause();  // the document is whole under its side name
     if (QFile::rename(side, fileName)) return true;
     QFile::remove(side);

@@ -1,5 +1,6 @@
 #include "UtilMegrendList.h"
 
+#include "SaveFile.h"
 #include "FileLookup.h"
 #include "FtpTransfer.h"
 #include "Paths.h"
@@ -183,7 +184,7 @@ bool CopyOrderDocumentToSend(const QString& number, bool fromArchive)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 int SendMarkedOrders(TDataSet& headers, QStringList& marked, bool fromArchive)

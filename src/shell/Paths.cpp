@@ -4,6 +4,7 @@
 #include "ProgramDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 // A fixed folder below the program folder, in the spelling it has on disk (a program folder
@@ -33,8 +34,28 @@ QStringList StartupFolders()
     return {GetDataDir(), GetTetelDir(), GetTetelArhivDir(), GetPicDir(), GetSendDir(), GetSyncDir(), GetArchivDataDir()};
 }
 
-void CreateStartupFolders()
+QString FolderProblem(const QString& dir)
 {
-    for (const QString& dir : StartupFolders())
-        if (!QDir(dir).exists()) QDir().mkpath(dir);
+    QString path = QDir::cleanPath(dir);
+    for (;;) {
+        const QFileInfo info(path);
+        if (info.exists() && !info.isDir())
+            return QStringLiteral("a mappa helyén egy fájl van (%1)").arg(QDir::toNativeSeparators(path));
+        if (info.isDir())
+            return info.isWritable() ? QStringLiteral("a mappa nem hozható létre (megtelt a lemez?)")
+                                     : QStringLiteral("nincs írási jog ebben a mappában: %1").arg(QDir::toNativeSeparators(path));
+        const QString parent = info.path();
+        if (parent == path) return QStringLiteral("a mappa nem hozható létre");
+        path = parent;
+    }
+}
+
+QStringList CreateStartupFolders()
+{
+    QStringList problems;
+    for (const QString& dir : StartupFolders()) {
+        if (QFileInfo(dir).isDir() || QDir().mkpath(dir)) continue;
+        problems << QDir::toNativeSeparators(dir) + QStringLiteral(": ") + FolderProblem(dir);
+    }
+    return problems;
 }

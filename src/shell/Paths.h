@@ -25,6 +25,9 @@ QString DataFileName(const QString& name);
 
 // The folders start-up creates, in the order it creates them.
 QStringList StartupFolders();
-// Creates each missing folder of StartupFolders() with its parents. Failures are not reported:
-// whoever writes into the folder later meets them.
-void CreateStartupFolders();
+// Creates each missing folder of StartupFolders() with its parents. Answers one Hungarian line
+// per folder that is still missing afterwards ("<folder>: <why>"), empty when all exist.
+QStringList CreateStartupFolders();
+// Why a folder cannot be made: a file in its place (or in the place of a parent), no write
+// permission in the nearest existing parent, or a plain failure.
+QString FolderProblem(const QString& dir);

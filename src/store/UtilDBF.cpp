@@ -1,5 +1,6 @@
 #include "UtilDBF.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "DebugLog.h"
 #include "FileLookup.h"
@@ -399,7 +400,7 @@ bool WriteWhole(const QString& fileName, const QByteArray& a, const QByteArray& 
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 int EffectiveCodePage(int codePage)
@@ -792,8 +793,23 @@ void TDbf::WriteAt(qint64 pos, const QByteArray& bytes)
 {
     if (!FFile || !FFile->isOpen() || !FFile->isWritable())
         throw EDataSetError(QStringLiteral("A tábla csak olvasható: %1").arg(FFileName));
+#ifdef Q_OS_UNIX
+    // Straight to the file, unbuffered: a write cut short by a full disk is seen here, and no
+    // bytes stay behind in a buffer to land later at a stale position.
+    const char* p = bytes.constData();
+    qint64 left = bytes.size(), at = pos;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(FFile->handle(), p, size_t(left), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw EDataSetError(QStringLiteral("Nem sikerült írni a táblába: %1").arg(FFileName));
+        p += n;
+        left -= n;
+        at += n;
+    }
+#else
     if (!FFile->seek(pos) || FFile->write(bytes) != bytes.size() || !FFile->flush())
         throw EDataSetError(QStringLiteral("Nem sikerült írni a táblába: %1").arg(FFileName));
+#endif
 }
 
 void TDbf::WriteHeaderCount()
@@ -1004,7 +1020,20 @@ qint64 TDbf::StoreRow(qint64 row, const QVector<QVariant>& values)
     // Rows that another program appended since our Open stay: ours goes after them.
     CatchUpAppends();
     const qint64 newRow = FRecCount;
-    WriteAt(FHeaderLen + newRow * FRecordLen, rec + char(0x1A));
+    const qint64 end = FHeaderLen + newRow * FRecordLen;
+    try {
+        WriteAt(end, rec + char(0x1A));
+    } catch (const EDataSetError&) {
+        // A record cut short by a full disk must not stay where the end marker was: readers that
+        // read up to the marker rather than the header's count would take it for a row.
+        if (FFile->resize(end)) {
+            try {
+                WriteAt(end, QByteArray(1, char(0x1A)));
+            } catch (const EDataSetError&) {
+            }
+        }
+        throw;
+    }
     FRecords.Append(rec.constData(), rec.size());
     FRecCount = newRow + 1;
     WriteHeaderCount();

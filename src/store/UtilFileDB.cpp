@@ -1,5 +1,6 @@
 #include "UtilFileDB.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "Utils.h"
@@ -395,7 +396,7 @@ bool TFDBFile::SaveToFile(const QString& fileName, const QString& fieldFilter, b
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 // ---------------------------------------------------------------- parser

@@ -48,6 +48,10 @@ bool TMainData::LoadDbfIntoMemory(TRxMemoryData& table, const QString& fileName)
     if (!QFileInfo(path).isFile()) return false;
     try {
         if (!OpenDBF(dbfTemp, path, 1250)) return false;
+        if (dbfTemp.CutShort())
+            LogQuietly(QStringLiteral("A tábla fejléce több rekordot jelez, mint amennyi a fájlban van; a %1 teljes rekord töltődik be: %2")
+                           .arg(dbfTemp.PhysicalRecordCount())
+                           .arg(path));
         CopyDbfToMemory(dbfTemp, table);
         return true;
     } catch (const std::exception& e) {

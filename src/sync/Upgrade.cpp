@@ -1,5 +1,6 @@
 #include "Upgrade.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "Launcher.h"
@@ -23,7 +24,7 @@ bool StartUpgrade(const QString& programFile)
     QSaveFile cmd(FindFileCI(ProgramDir() + QStringLiteral("VavOdedere.cmd")));
     if (cmd.open(QIODevice::WriteOnly)) {
         cmd.write(UpgradeCommandFileText(programFile));
-        cmd.commit();
+        CommitSaveFile(cmd);
     }
     StartProgram(TStartRequest{updater, QStringLiteral("/M=AUTO /E={cmd}"), TShowMode::Normal});
     return true;

@@ -1,5 +1,6 @@
 #include "UtilFtpSettings.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "FtpTransfer.h"
@@ -48,7 +49,7 @@ bool WriteWhole(const QString& fileName, const QByteArray& bytes)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitSaveFile(f);
 }
 
 // The text after the command word (after the first blank), trimmed; empty when the line is
@@ -81,7 +82,11 @@ TFtpAccount ReadFtpIni(const QString& fileName)
 
 bool WriteFtpIni(const QString& fileName, const TFtpAccount& account)
 {
-    TIniFile ini(FindFileCI(fileName));
+    // The transfer tool keeps its own sections in this file: one that cannot be read is never
+    // replaced by our few keys.
+    TIniFile ini;
+    ini.SetFileName(FindFileCI(fileName));
+    if (!ini.Load()) return false;
     ini.WriteString(kFtpSection, QStringLiteral("Server"), Cut(account.Server));
     ini.WriteString(kFtpSection, QStringLiteral("User"), Cut(account.User));
     ini.WriteString(kFtpSection, QStringLiteral("Password"), EncryptValue(Cut(account.Password), KeyFtp));

@@ -36,8 +36,8 @@ struct TFtpAccount {
 TFtpAccount ReadFtpIni(const QString& fileName);
 // Writes the five keys (texts cut to 128 characters, the password enciphered under the FTP key)
 // and the encryption keys that are set or present already (WriteFtpTls); other lines of an
-// existing file stay. False when the file could not be written (it is then as
-// it was).
+// existing file stay. False when the file could not be written, and when it exists but cannot
+// be read (TIniFile::Load): it is then as it was.
 bool WriteFtpIni(const QString& fileName, const TFtpAccount& account);
 
 // The remote places the command files name: the product and customer archives fetched with

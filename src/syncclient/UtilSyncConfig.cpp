@@ -44,7 +44,8 @@ TBeallitas ReadSyncConfig(const QString& fileName)
     TBeallitas b;
     TIniFile ini(fileName);
     if (!ini.Load())
-        throw ESyncConfigError(QStringLiteral("A beállítási fájl nem olvasható: %1").arg(QFileInfo(fileName).fileName()));
+        throw ESyncConfigError(
+            QStringLiteral("A beállítási fájl nem olvasható: %1 (%2)").arg(QFileInfo(fileName).fileName(), ini.ErrorText()));
 
     const QString desktop = QStringLiteral("Desktop");
     b.AutoStart = ReadFlag(ini, desktop, QStringLiteral("AutoStart"), false);

@@ -123,7 +123,11 @@ int RunOrderImport(const QStringList& args, QTextStream& out, QTextStream& err)
         err << "Figyelmeztetés: a beállítások szerint nincs ügynökkód, az alapértelmezett ügynökkód kerül a megrendelésbe.\n";
 
     // The start-up steps the window relies on: folders, order tables, headers and master data.
-    CreateStartupFolders();
+    const QStringList folderProblems = CreateStartupFolders();
+    if (!folderProblems.isEmpty()) {
+        err << "A program mappái nem hozhatók létre:\n  " << folderProblems.join("\n  ") << "\n";
+        return 1;
+    }
     TMainData md;
     if (!md.CreateOrderTables()) {
         err << "A megrendelés táblák (megfej.dbf, sorszam.dbf) nem hozhatók létre a Data mappában.\n";

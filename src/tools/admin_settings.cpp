@@ -4,6 +4,7 @@
 
 #include "AdminPassword.h"
 #include "FileLookup.h"
+#include "IniFile.h"
 #include "MainIni.h"
 #include "ProgramDir.h"
 #include "ValueCipher.h"
@@ -145,7 +146,10 @@ int RunShowSettings(const QStringList& arguments, QTextStream& out, QTextStream&
         err << "Fölösleges argumentum: " << args.first() << "\n";
         return 1;
     }
-    if (!QFileInfo(file).isFile()) err << "Nincs beállításfájl (" << file << "), az alapértékek következnek.\n";
+    TIniFile probe;
+    probe.SetFileName(file);
+    if (!probe.Load()) err << "A beállításfájl nem olvasható (" << file << ": " << probe.ErrorText() << "), az alapértékek következnek.\n";
+    else if (!QFileInfo(file).isFile()) err << "Nincs beállításfájl (" << file << "), az alapértékek következnek.\n";
     TMainIni ini;
     ReadMainIniFile(file, ini);
     for (int i = 0; i < MainIniFields().size(); ++i) out << MainIniFields().at(i).key << "=" << MainIniFieldValue(ini, i) << "\n";
@@ -171,7 +175,12 @@ int RunSetSetting(const QStringList& arguments, QTextStream& out, QTextStream& e
         return 1;
     }
     if (!WriteMainIniField(file, ini, field)) {
-        err << "Nem sikerült írni a beállításfájlt: " << file << "\n";
+        TIniFile probe;
+        probe.SetFileName(file);
+        if (!probe.Load())
+            err << "A beállításfájl nem olvasható, ezért a program nem írja felül: " << file << " (" << probe.ErrorText() << ")\n";
+        else
+            err << "Nem sikerült írni a beállításfájlt: " << file << "\n";
         return 1;
     }
     // What the file holds now, read back: a character code page 1250 cannot hold was stored as "?".

@@ -2,7 +2,9 @@
 // (KeloFtp.ini, get.txt, put.txt, and the sync download files), through the same functions.
 #include "AdminCommand.h"
 
+#include "FileLookup.h"
 #include "FtpTls.h"
+#include "IniFile.h"
 #include "ProgramDir.h"
 #include "UtilFtpSettings.h"
 
@@ -109,6 +111,13 @@ int RunFtpSettings(const QStringList& args, QTextStream& out, QTextStream& err)
     s.Folders.Ugyfel = given.value("ugyfel", s.Folders.Ugyfel);
     s.Folders.Megrend = given.value("megrend", s.Folders.Megrend);
     if (!SaveFtpSettings(s)) {
+        for (const QString& name : {QStringLiteral("KeloFtp.ini"), QStringLiteral("KeloBoltiRendelo.ini")}) {
+            TIniFile probe;
+            probe.SetFileName(FindFileCI(ProgramDir() + name));
+            if (!probe.Load())
+                err << "A beállításfájl nem olvasható, ezért a program nem írja felül: " << probe.FileName() << " ("
+                    << probe.ErrorText() << ")\n";
+        }
         err << "Nem sikerült írni az FTP beállításokat ide: " << dir << "\n";
         return 1;
     }

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 #include "UtilDisplayFields.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,5 +127,26 @@ TEST(GridFormatsFile, ProgramWideStoreLivesInTheDataFolder)
     ClearGridFormats();
     EXPECT_TRUE(GridFormats.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.File("Data/grids.ini")));
+}
+
+// A layout file that could not be read at start-up may hold the layouts of other windows: the
+// run keeps it and says so in the log instead of replacing it with what it has.
+TEST(GridFormatsFile, UnreadableFileIsKeptForTheRun)
+{
+    TTempProgramDir dir;
+    QDir(dir.Path()).mkpath("Data/grids.ini");
+    LoadGridFormats();
+    EXPECT_TRUE(GridFormats.isEmpty());
+    GridFormats = SampleStore();
+    EXPECT_FALSE(SaveGridFormats());
+    EXPECT_TRUE(QFileInfo(dir.File("Data/grids.ini")).isDir());
+    const QString log = QString::fromLatin1(dir.Read("Data/debug.txt"));
+    EXPECT_TRUE(log.contains("grids.ini")) << log.toStdString();
+    // A readable file again (the folder removed by hand) is written once the layouts are cleared.
+    QDir(dir.File("Data/grids.ini")).removeRecursively();
+    ClearGridFormats();
+    GridFormats = SampleStore();
+    EXPECT_TRUE(SaveGridFormats());
+    GridFormats.clear();
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <ostream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 
@@ -240,4 +242,63 @@ TEST(IniFile, MissingFileIsEmptyAndFailedSaveKeepsThePreviousFile)
         EXPECT_FALSE(ro.Save());
         EXPECT_EQ(dir.Read("ro.ini"), QByteArray("[Main]\r\nA=0\r\n"));
     }
+}
+
+// Files that cannot be read as a profile read as empty, fail Load() with a Hungarian reason, and
+// are never replaced by a writer that checks Load(). (An unreadable file is covered by the
+// bad-input integration test, which runs as an unprivileged user.)
+TEST(IniFile, FilesThatAreNoProfileFailLoadWithAReason)
+{
+    TTempProgramDir dir;
+    QDir(dir.Path()).mkdir("mappa.ini");
+    QByteArray huge("[Main]\r\nA=1\r\n");
+    huge += QByteArray(kMaxIniFileSize, ';');
+    dir.Write("nagy.ini", huge);
+    dir.Write("hatar.ini", "[Main]\r\nA=1\r\n" + QByteArray(kMaxIniFileSize - 13, ';'));
+    static const char garbage[] = "\x00\xff\xfe[M\x00ain]\x1a\r\nA=\x00" "1\r\n";
+    dir.Write("szemet.ini", QByteArray(garbage, sizeof(garbage) - 1));
+    struct {
+        const char* name;
+        bool loads;
+        const char* reason;  // part of ErrorText()
+        const char* a;       // [Main] A
+    } cases[] = {
+        {"mappa.ini", false, "mappa", ""},
+        {"nagy.ini", false, "túl nagy", ""},
+        {"hatar.ini", true, "", "1"},
+        {"szemet.ini", true, "", ""},
+        {"nincs.ini", true, "", ""},
+    };
+    for (const auto& c : cases) {
+        TIniFile ini;
+        ini.SetFileName(dir.File(c.name));
+        EXPECT_EQ(ini.Load(), c.loads) << c.name;
+        EXPECT_TRUE(ini.ErrorText().contains(QString::fromUtf8(c.reason))) << c.name << " " << ini.ErrorText().toStdString();
+        EXPECT_EQ(ini.ErrorText().isEmpty(), c.loads) << c.name;
+        EXPECT_EQ(ini.ReadString("Main", "A"), QString::fromUtf8(c.a)) << c.name;
+    }
+    EXPECT_EQ(dir.Read("nagy.ini"), huge);
+}
+
+// A disk that fills up while the file is written (here: a file size limit, which fails the write
+// the same way): Save() answers false and the previous file stays, never an empty or cut one.
+TEST(IniFile, SaveOnAFullDiskKeepsThePreviousFile)
+{
+    TTempProgramDir dir;
+    const QByteArray before = "[Main]\r\nA=0\r\n";
+    dir.Write("teli.ini", before);
+    TIniFile ini(dir.File("teli.ini"));
+    ini.WriteString("Main", "A", QString(5000, QLatin1Char('x')));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = ini.Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dir.Read("teli.ini"), before);
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList({"teli.ini"}));
 }

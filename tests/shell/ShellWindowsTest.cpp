@@ -452,6 +452,38 @@ private slots:
         QCOMPARE(dm.tmrSync.interval(), 2000);
     }
 
+    // A Data folder that is a file and a settings file that is no profile: the user is told what
+    // is wrong with which file, not that the order tables are damaged, and start-up goes on.
+    void startupTellsWhichFolderOrSettingsFileIsUnusable()
+    {
+        struct {
+            const char* name;
+            const char* file;  // written in the program folder
+            QByteArray bytes;
+            const char* title;
+            const char* text;  // part of the message
+        } cases[] = {
+            {"Data is a file", "Data", "not a folder", "Adatmappa", "a mappa helyén egy fájl van"},
+            {"settings file too large", "KeloBoltiRendelo.ini", "[Main]\r\n" + QByteArray(kMaxIniFileSize, ';'),
+             "Beállítások", "KeloBoltiRendelo.ini: a fájl túl nagy"},
+        };
+        for (const auto& c : cases) {
+            TTempProgramDir dir;
+            dir.Write(c.file, c.bytes);
+            TdmMain dm;
+            QString title;
+            TModalAnswer answer([&](QWidget* w) {
+                title = w->windowTitle();
+                ClickButton(w, "OK");
+            }, 30000);
+            dm.DataModuleCreate();
+            QVERIFY2(answer.WasAnswered(), c.name);
+            QCOMPARE(title, QString::fromUtf8(c.title));
+            QVERIFY2(answer.SeenText().contains(QString::fromUtf8(c.text)), qPrintable(answer.SeenText()));
+            QCOMPARE(dir.Read(c.file), c.bytes);
+        }
+    }
+
     // A program folder copied from Windows (DATA/), a megfej.dbf whose last record was cut short
     // by a power cut, and one damaged beyond use: the orders and the master data are there, and
     // the user is told about a damaged table instead of meeting an empty program.

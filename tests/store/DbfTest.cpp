@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 TListDBFField ThreeFields()
@@ -127,6 +129,39 @@ TEST_F(DbfFixture, EveryWriteLeavesAValidFile)
     ASSERT_TRUE(packed.Open(file));
     EXPECT_EQ(packed.PhysicalRecordCount(), 3);
     EXPECT_EQ(packed.RecordCount(), 3);
+}
+
+// A disk that fills up in the middle of a new record (here: a file size limit, which cuts the
+// write the same way): the append fails, and the file is as before, end marker included, so
+// that readers that read up to the marker see no half row either.
+TEST_F(DbfFixture, AppendCutShortByAFullDiskLeavesTheFileAsItWas)
+{
+    const QByteArray before = Bytes();
+    TDbf t;
+    ASSERT_TRUE(t.Open(file, 1250));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        AddRow(t, {"teli lemez", 1, 1, QDate(2025, 1, 1), true});
+    } catch (const EDataSetError&) {
+        threw = true;
+        t.Cancel();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(t.PhysicalRecordCount(), 3);
+    // Room again: the next row goes where the failed one would have.
+    AddRow(t, {"van hely", 1, 1, QDate(2025, 1, 1), true});
+    t.Close();
+    EXPECT_EQ(Names(file), QStringList({QStringLiteral("Őrült Űrhajó"), "alma", QStringLiteral("körte"), "van hely"}));
+    EXPECT_EQ(Bytes().right(1), QByteArray("\x1a"));
 }
 
 TEST_F(DbfFixture, SharedAndExclusiveOpening)

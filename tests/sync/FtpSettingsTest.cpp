@@ -1,11 +1,14 @@
 // The FTP settings files: reading the command files back, and every file written, byte for byte.
+#include "IniFile.h"
 #include "Launcher.h"
 #include "MainIni.h"
 #include "TestSupport.h"
 #include "UtilFtpSettings.h"
 #include "ValueCipher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(FtpSettingsReadBack, GetAndPutLines)
@@ -214,4 +217,25 @@ TEST(FtpSyncDownload, StartsOnlyWithFtpSyncActive)
               QStringList({"\\finishfile=keloftpsync.dat", "\\useinifile", "\\inifile=KeloFtpSyncIni.ini", "\\cmdfile=KeloFtpSync.txt"}));
     EXPECT_EQ(dir.Read("KeloFtpSync.txt"), "GET cfg/a.ini;..\\a.ini\r\n");
     EXPECT_EQ(ReadFtpIni(dir.File("KeloFtpSyncIni.ini")).Password, QStringLiteral("jó"));
+}
+
+// KeloFtp.ini belongs to the transfer tool too: one that cannot be read is left as it is rather
+// than replaced by our five keys.
+TEST(FtpSettingsFiles, UnreadableFileIsNeverReplaced)
+{
+    TTempProgramDir dir;
+    QByteArray huge("[FTP]\r\nServer=h\r\n[KeloFtp]\r\nSajat=1\r\n");
+    huge += QByteArray(kMaxIniFileSize, ';');
+    dir.Write("KeloFtp.ini", huge);
+    EXPECT_FALSE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 21, false, {}}));
+    EXPECT_EQ(dir.Read("KeloFtp.ini"), huge);
+    TFtpSettings s = LoadFtpSettings();
+    s.Account.Server = "h3";
+    EXPECT_FALSE(SaveFtpSettings(s));
+    EXPECT_EQ(dir.Read("KeloFtp.ini"), huge);
+
+    QFile::remove(dir.File("KeloFtp.ini"));
+    QDir(dir.Path()).mkdir("KeloFtp.ini");
+    EXPECT_FALSE(WriteFtpIni(dir.File("KeloFtp.ini"), TFtpAccount{"h2", "u", "", 21, false, {}}));
+    EXPECT_TRUE(QFileInfo(dir.File("KeloFtp.ini")).isDir());
 }

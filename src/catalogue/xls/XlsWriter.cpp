@@ -909,6 +909,8 @@ bool TXlsWriter::WriteFile(const QString& fileName)
         file.cancelWriting();
         return false;
     }
+    // commit() does not count a write that fails while its buffer goes out (a full disk).
+    if (!file.flush()) file.cancelWriting();
     if (!file.commit()) {
         F->error = file.errorString();
         return false;

@@ -2,6 +2,7 @@
 
 #include "DebugLog.h"
 #include "FtpTransfer.h"
+#include "IniFile.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "StartupTimes.h"
@@ -13,12 +14,38 @@
 #include "frmSplash.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 TdmMain* dmMain = nullptr;
+
+QStringList UnreadableSettingsFiles()
+{
+    QStringList out;
+    for (const QString& name : {GetMainIniFileName(), ProgramFileName(QStringLiteral("KeloFtp.ini")), GetSyncIniFileName()}) {
+        TIniFile ini;
+        ini.SetFileName(name);
+        if (!ini.Load()) out << QDir::toNativeSeparators(name) + QStringLiteral(": ") + ini.ErrorText();
+    }
+    return out;
+}
+
+QString UnreadableSettingsText(const QStringList& problems)
+{
+    return QStringLiteral("A következő beállítási fájl nem olvasható:\n%1\n"
+                          "A program az alapbeállításokkal indul, és a fájlt nem írja felül.")
+        .arg(problems.join(QLatin1Char('\n')));
+}
+
+QString FolderProblemsText(const QStringList& problems)
+{
+    return QStringLiteral("A program nem tudja létrehozni az adatmappáit:\n%1\n"
+                          "Megrendelés így nem rögzíthető. Ellenőrizze, hogy a program mappája írható-e!")
+        .arg(problems.join(QLatin1Char('\n')));
+}
 
 void aeMainException(const QString& message)
 {
@@ -56,7 +83,22 @@ TdmMain::TdmMain(QObject* parent) : TMainData(parent)
     StartupSteps = {
         // The zip support is built into the program.
         {QStringLiteral("zip support"), [this] { ZipDllPresent = true; }},
-        {QStringLiteral("folders"), [] { CreateStartupFolders(); }},
+        // A folder that cannot be made (a file in its place, a program folder without write
+        // permission) is told to the user once the splash has closed; the log may be unwritable.
+        {QStringLiteral("folders"), [this] {
+             FFolderProblems = CreateStartupFolders();
+             for (const QString& p : FFolderProblems) std::fprintf(stderr, "KeloBolt: %s\n", p.toLocal8Bit().constData());
+         }},
+        // Settings files that cannot be read give their defaults and are never overwritten; the
+        // user is told, and the log says which and why.
+        {QStringLiteral("settings files"), [this] {
+             FSettingsProblems = UnreadableSettingsFiles();
+             try {
+                 for (const QString& p : FSettingsProblems) WriteDebugLog(QStringLiteral("Beállítási fájl: ") + p);
+             } catch (const EFileWriteError&) {
+                 // A log that cannot be written (full disk) must not cost the remaining steps.
+             }
+         }},
         // A damaged order table must not cost the customers, products, layouts and links:
         // start-up goes on, and the user is told which file it is once the splash (which stays
         // on top and would hide the message) has closed.
@@ -113,7 +155,11 @@ void TdmMain::DataModuleCreate(bool afterWindow)
     RunSteps(!afterWindow);
     splash->close();
     delete splash;
-    if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
+    if (!FSettingsProblems.isEmpty())
+        ShowMsg(QStringLiteral("Beállítások"), UnreadableSettingsText(FSettingsProblems), 480, 160);
+    // Tables in a folder that could not be made are missing, not damaged: the folder is the news.
+    if (!FFolderProblems.isEmpty()) ShowMsg(QStringLiteral("Adatmappa"), FolderProblemsText(FFolderProblems), 480, 160);
+    else if (!FDamagedTables.isEmpty()) ShowMsg(QStringLiteral("Sérült adattábla"), DamagedTablesText(FDamagedTables));
     if (!FUnfinishedOrders.isEmpty()) ShowMsg(QStringLiteral("Megszakadt rögzítés"), FUnfinishedOrders);
 }
 

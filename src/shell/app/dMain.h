@@ -78,7 +78,9 @@ public slots:
 
 private:
     TFormMain* FMainForm = nullptr;
-    QStringList FDamagedTables;  // full names, from the order-tables step
+    QStringList FDamagedTables;     // full names, from the order-tables step
+    QStringList FFolderProblems;    // "<folder>: <why>", from the folders step
+    QStringList FSettingsProblems;  // "<file>: <why>", from the settings-files step
     bool FDataReady = true;
     bool FRunningAfterWindow = false;
     QVector<std::function<void()>> FWaitingCommands;
@@ -91,6 +93,14 @@ private:
 };
 
 extern TdmMain* dmMain;
+
+// The settings files of the program folder (KeloBoltiRendelo.ini, KeloFtp.ini, KeloFtpSyncIni.ini)
+// that exist but cannot be read, each as "<file>: <why>"; empty when all can be read or are missing.
+QStringList UnreadableSettingsFiles();
+// The messages shown after the splash for unreadable settings files and for folders that
+// could not be made.
+QString UnreadableSettingsText(const QStringList& problems);
+QString FolderProblemsText(const QStringList& problems);
 
 // Logs an exception that reached the message loop: "Exception:" + text, nothing shown.
 // A failing log write never escapes from here.

@@ -1,5 +1,6 @@
 #include "UtilKeloFtp.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "IniFile.h"
@@ -35,7 +36,7 @@ bool CreateWholeFile(const QString& path, const QByteArray& content)
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return CommitSaveFile(f);
 }
 
 // An existing file's spelling in its folder, else the name as given.

@@ -1,5 +1,6 @@
 #include "UtilVavOdedere.h"
 
+#include "SaveFile.h"
 #include "CodePage.h"
 #include "FileLookup.h"
 #include "Launcher.h"
@@ -42,7 +43,7 @@ bool CopyOneFile(const QString& from, const QString& to)
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) return false;
+    if (!CommitSaveFile(out)) return false;
     // Programs stay programs.
     QFile::setPermissions(to, in.permissions());
     return true;
