@@ -43,6 +43,14 @@ QString JoinDir(const QString& base, std::initializer_list<const char*> parts)
     return out;
 }
 
+QString ProgramDirPath(const QString& path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.startsWith(QLatin1Char(':')) || QDir::isRelativePath(p)) p = ProgramDir() + p;
+    return QDir::cleanPath(p);
+}
+
 QString ExecutableName(const QString& windowsName)
 {
     QString name = windowsName;

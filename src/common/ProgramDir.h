@@ -10,6 +10,11 @@ void SetProgramDirOverride(const QString& dir);  // empty restores the executabl
 // Joins a folder that ends in a separator with further parts, each followed by a separator.
 QString JoinDir(const QString& base, std::initializer_list<const char*> parts);
 
+// A local path as written in a command or settings file ("\\" or "/" separated) as an absolute,
+// clean path: a relative one is taken from the program folder. A leading ":" is an ordinary
+// name here, never Qt's resource prefix (such a path would otherwise stay relative).
+QString ProgramDirPath(const QString& path);
+
 // The platform's executable name of a program: "KeloFtp" here, "KeloFtp.exe" on Windows.
 // Accepts either spelling.
 QString ExecutableName(const QString& windowsName);

@@ -38,15 +38,21 @@ bool ZipExtractAll(const QString& zipFile, const QString& destDir, QStringList* 
         const QString name = QString::fromLocal8Bit(st.name);
         if (!SafeMemberName(name)) continue;
         const QString rel = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // A name ending in "/" is a folder entry. One whose last part is "." names no file: its
+        // data would land on the folder's own name, so it is left out.
+        const bool folderEntry = rel.endsWith(QLatin1Char('/'));
+        if (!folderEntry && (rel == QLatin1String(".") || rel.endsWith(QLatin1String("/.")))) continue;
         // Joined by hand: QDir would take a name such as ":x/y" for a resource path and leave it
         // relative to the working folder.
         const QString root = QDir::cleanPath(dest.absolutePath());
-        const QString target = QDir::cleanPath(root + QLatin1Char('/') + rel) + (rel.endsWith(QLatin1Char('/')) ? "/" : "");
+        const QString target = QDir::cleanPath(root + QLatin1Char('/') + rel);
         if (!target.startsWith(root + QLatin1Char('/'))) continue;
-        if (rel.endsWith(QLatin1Char('/'))) {
+        if (folderEntry) {
             QDir().mkpath(target);
             continue;
         }
+        // Reported as written: "a//b" and "a/./b" are the file a/b.
+        const QString written = target.mid(root.size() + 1);
         QDir().mkpath(QFileInfo(target).absolutePath());
         zip_file_t* zf = zip_fopen_index(za, i, 0);
         if (!zf) { ok = false; break; }
@@ -63,7 +69,7 @@ bool ZipExtractAll(const QString& zipFile, const QString& destDir, QStringList* 
         if (got < 0 || ((st.valid & ZIP_STAT_SIZE) && total != st.size)) ok = false;
         if (ok) ok = CommitSaveFile(out);
         else out.cancelWriting();
-        if (ok && extracted) *extracted << rel;
+        if (ok && extracted) *extracted << written;
     }
     zip_discard(za);
     return ok;

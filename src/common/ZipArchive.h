@@ -8,7 +8,9 @@
 
 // Extracts every member into destDir (created when missing), overwriting existing files.
 // Each file is written beside its target and renamed into place when complete. Members whose
-// names would leave destDir (absolute, "..") are skipped. False when the archive cannot be
+// names would leave destDir (absolute, "..") or name no file (last part ".") are skipped;
+// a name ending in "/" only makes its folder. extracted lists the files written, relative to
+// destDir and "/" separated. False when the archive cannot be
 // opened or a member cannot be written; members extracted before the failure stay.
 bool ZipExtractAll(const QString& zipFile, const QString& destDir, QStringList* extracted = nullptr);
 

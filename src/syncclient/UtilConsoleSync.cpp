@@ -110,9 +110,7 @@ QString SyncLocalFolder(const QString& localDir)
 {
     QString s = localDir;
     s.replace(QLatin1String(".."), ProgramDir());
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(s)) s = ProgramDir() + s;
-    return QDir::cleanPath(s);
+    return ProgramDirPath(s);
 }
 
 void WriteSyncLog(const QString& text, bool withTime)

@@ -99,6 +99,39 @@ TEST(ZipArchive, MemberNameBeginningWithColonStaysInTheFolder)
     EXPECT_TRUE(QDir(root + "cwd").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// Member names with "." or empty parts: a last part "." names no file and once wrote its data
+// over the folder's own name while being reported under a name that was no file.
+TEST(ZipArchive, MemberNamesWithDotPartsAreWrittenAndReportedAsTheFileTheyName)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + "/";
+    for (const auto& [file, text] : {std::pair{"three.txt", "abc"}, std::pair{"five.txt", "zzzzz"}}) {
+        QFile f(root + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const struct {
+        const char* member;
+        const char* written;  // nullptr: no file is written for it
+    } cases[] = {
+        {"x", "x"},     {"x/.", nullptr},           {")/.", nullptr},        {".", nullptr},
+        {"f/", nullptr}, {"a/./b.txt", "a/b.txt"}, {"d//e.txt", "d/e.txt"}, {"g\\.\\h.txt", "g/h.txt"},
+    };
+    QVector<QPair<QString, QString>> members;
+    QStringList expected;
+    for (const auto& c : cases) {
+        members.append({root + (c.written ? "three.txt" : "five.txt"), QString::fromUtf8(c.member)});
+        if (c.written) expected << QString::fromUtf8(c.written);
+    }
+    ASSERT_TRUE(ZipAddFiles(root + "a.zip", members));
+    QStringList got;
+    EXPECT_TRUE(ZipExtractAll(root + "a.zip", root + "out", &got));
+    EXPECT_EQ(got, expected);
+    for (const QString& rel : expected) EXPECT_EQ(QFileInfo(root + "out/" + rel).size(), 3) << rel.toStdString();
+    EXPECT_TRUE(QFileInfo(root + "out/f").isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "out/)"));
+}
+
 // What a killed whole-file save leaves beside its file, and what the next save removes.
 TEST(FileLookup, RemoveSaveLeftoversTakesOnlyOldTemporariesOfThatFile)
 {

@@ -162,6 +162,7 @@ TEST(SyncPaths, NormalizePathAndLocalFolders)
         {QStringLiteral("..\\Data\\"), base + QStringLiteral("/Data")},
         {QStringLiteral("Relative\\Sub"), base + QStringLiteral("/Relative/Sub")},
         {QStringLiteral("/srv/shop//in/"), QStringLiteral("/srv/shop/in")},
+        {QStringLiteral(":Data\\In"), base + QStringLiteral("/:Data/In")},
     };
     for (const auto& c : folders) EXPECT_EQ(SyncLocalFolder(c.in), c.out) << c.in.toStdString();
 }

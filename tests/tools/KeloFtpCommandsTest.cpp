@@ -64,4 +64,7 @@ TEST(KeloFtpCommands, CommandLinesAndLocalPaths)
     EXPECT_EQ(CommandLocalPath(QStringLiteral("..\\Ftp\\Send\\*.mgr")), dir + QStringLiteral("Ftp/Send/*.mgr"));
     EXPECT_EQ(CommandLocalPath(QStringLiteral("..\\KeloFtpSync.ini")), dir + QStringLiteral("KeloFtpSync.ini"));
     EXPECT_EQ(CommandLocalPath(QStringLiteral("Data\\vevo.inf")), dir + QStringLiteral("Data/vevo.inf"));
+    // A leading ":" is part of a relative name; it once left the path relative and uncleaned.
+    EXPECT_EQ(CommandLocalPath(QStringLiteral(": ..\\..\\.txt")), dir + QStringLiteral(".txt"));
+    EXPECT_EQ(CommandLocalPath(QStringLiteral(":Data\\vevo.inf")), dir + QStringLiteral(":Data/vevo.inf"));
 }

@@ -348,9 +348,7 @@ QString CommandLocalPath(const QString& text)
 {
     QString t = text.trimmed();
     if (t.startsWith(QLatin1String(".."))) t = ProgramDir() + t.mid(2);
-    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(t)) t = ProgramDir() + t;
-    return QDir::cleanPath(t);
+    return ProgramDirPath(t);
 }
 
 void WriteKeloFtpLog(const QString& text)
