@@ -375,7 +375,7 @@ void Distinct(const QVector<QStringView>& texts, std::vector<QStringView>& disti
                 break;
             }
             const QStringView o = distinct[d - 1];
-            if (o.size() == t.size() && std::memcmp(o.utf16(), t.utf16(), size_t(t.size()) * 2) == 0) {
+            if (o.size() == t.size() && (t.isEmpty() || std::memcmp(o.utf16(), t.utf16(), size_t(t.size()) * 2) == 0)) {
                 distinctOf[size_t(i)] = d - 1;
                 break;
             }

@@ -192,6 +192,7 @@ def run_window(disp, work, prog, user=False, then=None, limit=120):
     env = dict(os.environ, DISPLAY=disp.display, HOME=home, XDG_RUNTIME_DIR=runtime)
     env.pop("QT_QPA_PLATFORM", None)
     cmd = [os.path.join(prog, "KeloBolt")]
+    starts_before = debug_log(prog).count("] start ")
     err_path = os.path.join(work, "stderr.txt")
     with open(err_path, "wb") as err:
         p = subprocess.Popen(as_nobody(cmd) if user else cmd, cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=err)
@@ -210,6 +211,17 @@ def run_window(disp, work, prog, user=False, then=None, limit=120):
                     disp.key(env, w, "Escape" if name.startswith("FTP be") else "Return")
             return False
         wait_for(step, limit, "the main window")
+        # The products, the layouts and the "start" line come once the main window has painted:
+        # give them up to a minute (a program that cannot write its log says so on stderr).
+        end = time.time() + 60
+        while time.time() < end and p.poll() is None:
+            with open(err_path, "rb") as f:
+                said = f.read().decode(errors="replace")
+                if "a hibanapló nem írható" in said or "KeloBolt: " in said:  # the log may be unwritable
+                    break
+            if debug_log(prog).count("] start ") > starts_before:
+                break
+            time.sleep(0.1)
         if then:
             then(env)
         assert p.poll() is None, "KeloBolt ended (exit %s)" % p.returncode
@@ -471,7 +483,15 @@ def full_disk_case(disp, root):
         finally:
             os.close(fd)
         starts_before = debug_log(prog).count("] start ")
-        seen, stderr, log = run_window(disp, work, prog)
+
+        def started(env):
+            # The start line is written once the main window has painted and the data is in.
+            def done():
+                with open(os.path.join(work, "stderr.txt"), "rb") as f:
+                    err = f.read().decode(errors="replace")
+                return debug_log(prog).count("] start ") > starts_before or "a hibanapló nem írható" in err
+            wait_for(done, 120, "the start line in the log or the message that the log cannot be written")
+        seen, stderr, log = run_window(disp, work, prog, then=started)
         assert seen == [], seen
         # A line that still fits in the log file's last block is written; one that does not is
         # reported on standard error. Either way the program runs.
