@@ -352,15 +352,22 @@ QByteArray TFDBFile::SaveToBytes(const QString& fieldFilter, bool include, const
         out.append(b);
     };
     const QByteArray crlf("\r\n");
-    put(crlf + "[Options]" + crlf + "Id=" + Enc(DB.Id) + crlf + "HashCode=" + Enc(DB.HashCode) + crlf);
+    // A declaration is one line; a value with a line break in it (only a length-given key of a
+    // read file can bring one) is written in the length-given form, so it reads back whole.
+    auto decl = [&crlf](const char* key, const QString& value) {
+        const QByteArray text = Enc(value);
+        if (!text.contains('\r') && !text.contains('\n')) return key + ("=" + text) + crlf;
+        return key + ("(" + QByteArray::number(text.size()) + ")=") + text + crlf;
+    };
+    put(crlf + "[Options]" + crlf + decl("Id", DB.Id) + decl("HashCode", DB.HashCode));
     for (const TFDBTableItem& t : DB.Tables)
-        put(crlf + "[Table]" + crlf + "NAME=" + Enc(t.Name) + crlf + "SQLTABLENAME=" + Enc(t.SqlTableName) + crlf +
-            "KEYFIELDNAMES=" + Enc(t.KeyFieldNames) + crlf + "SRCFILENAME=" + Enc(t.SrcFileName) + crlf);
+        put(crlf + "[Table]" + crlf + decl("NAME", t.Name) + decl("SQLTABLENAME", t.SqlTableName) +
+            decl("KEYFIELDNAMES", t.KeyFieldNames) + decl("SRCFILENAME", t.SrcFileName));
     for (const TFDBFieldItem& f : DB.Fields) {
         if (!FieldPassesFilter(f.Name, fieldFilter, include, separator)) continue;
-        put(crlf + "[Field]" + crlf + "Table=" + Enc(TableNameOf(f.TableIndex)) + crlf + "Name=" + Enc(f.Name) + crlf +
-            "DataType=" + FDBDataTypeName(f.DataType).toLatin1() + crlf + "Memo=" + Enc(f.Memo) + crlf +
-            "Size=" + QByteArray::number(f.Size) + crlf + "SqlFieldName=" + Enc(f.SqlFieldName) + crlf);
+        put(crlf + "[Field]" + crlf + decl("Table", TableNameOf(f.TableIndex)) + decl("Name", f.Name) +
+            "DataType=" + FDBDataTypeName(f.DataType).toLatin1() + crlf + decl("Memo", f.Memo) +
+            "Size=" + QByteArray::number(f.Size) + crlf + decl("SqlFieldName", f.SqlFieldName));
     }
     for (int r = 0; r < DB.RecordCount; ++r) {
         const QString table = TableNameOf(DB.Records[r].TableIndex);
