@@ -53,6 +53,13 @@ def check_order_tables(prog):
         assert len(table.records) == 0, name
 
 
+def alive(p):
+    """True while p runs; a copy that ended where it should show a window fails the wait at once."""
+    if p.poll() is not None:
+        raise AssertionError("the program ended with exit code %s" % p.returncode)
+    return True
+
+
 def windows(env, name):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env,
                        capture_output=True, text=True, timeout=30)
@@ -73,6 +80,25 @@ def read_display(fd, xvfb, timeout=30.0):
     if not display:
         raise AssertionError("Xvfb ended at start (exit code %s)" % xvfb.poll())
     return display
+
+
+def report(env, procs, logs):
+    """What the copies started so far said and where they stand, and the windows on the display."""
+    for i, p in enumerate(procs):
+        state = "running" if p.poll() is None else "ended with %s" % p.returncode
+        print("copy %d (%s): %s" % (i, " ".join(p.args), state))
+        path = os.path.join(logs, "%02d.txt" % i)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                text = f.read().decode(errors="replace")
+            print(text[-6000:] if text else "  (nothing on standard error)")
+    try:
+        r = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True, text=True, timeout=30)
+        for w in r.stdout.split():
+            n = subprocess.run(["xdotool", "getwindowname", w], env=env, capture_output=True, text=True, timeout=30)
+            print("window %s: %r" % (w, n.stdout.strip()))
+    except subprocess.TimeoutExpired:
+        print("xdotool did not answer")
 
 
 def main():
@@ -107,17 +133,25 @@ def main():
     env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime, HOME=home)
     env.pop("QT_QPA_PLATFORM", None)
     procs = []
+    logs = os.path.join(tmp, "logs")
+    os.makedirs(logs)
 
-    def launch():
-        p = subprocess.Popen([exe], cwd=elsewhere, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def started(cmd):
+        """Starts a copy with its standard error kept, so a failure can show what it said."""
+        err = open(os.path.join(logs, "%02d.txt" % len(procs)), "wb")
+        p = subprocess.Popen(cmd, cwd=elsewhere, env=env, stdout=subprocess.DEVNULL, stderr=err)
+        err.close()
         procs.append(p)
         return p
+
+    def launch():
+        return started([exe])
 
     try:
         # First copy, without the transfer tool's KeloFtp.ini: the FTP settings come first, before
         # the data module; Esc closes them without writing anything and start-up goes on.
         first = launch()
-        dialog = wait_for(lambda: windows(env, "^FTP be"), what="the FTP settings dialog")[0]
+        dialog = wait_for(lambda: alive(first) and windows(env, "^FTP be"), what="the FTP settings dialog")[0]
         assert not os.path.exists(os.path.join(prog, "Data")), "the data module must wait for the dialog"
         subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"], env=env, check=True)
         # Then the folder tree and the debug-log line, all under the program folder.
@@ -132,12 +166,12 @@ def main():
         assert os.listdir(elsewhere) == [], os.listdir(elsewhere)
         lines = start_lines(prog)
         assert len(lines) == 1 and LINE.match(lines[0]), lines
-        wait_for(lambda: windows(env, "ver\\.1120"), what="the main window")
+        wait_for(lambda: alive(first) and windows(env, "ver\\.1120"), what="the main window")
         check_order_tables(prog)
 
         # Second copy: the standard error box, no window of its own, the first untouched.
         second = launch()
-        box = wait_for(lambda: windows(env, "^Error$"), what="the error box")[0]
+        box = wait_for(lambda: alive(second) and windows(env, "^Error$"), what="the error box")[0]
         assert len(windows(env, "ver\\.1120")) == 1
         press_return(env, box)
         assert second.wait(timeout=20) == 0
@@ -173,9 +207,8 @@ def main():
         shutil.copy2(os.path.join(BIN, "KeloBolt"), uexe)
         subprocess.run([os.path.join(BIN, "kelobolt-admin"), "set-setting", "--dir", upd, "AutoProgramSync", "1"],
                        check=True, stdout=subprocess.DEVNULL)
-        missing = subprocess.Popen([uexe], cwd=elsewhere, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(missing)
-        box = wait_for(lambda: windows(env, "^Friss"), what="the missing-updater message")[0]
+        missing = started([uexe])
+        box = wait_for(lambda: alive(missing) and windows(env, "^Friss"), what="the missing-updater message")[0]
         assert not windows(env, "ver\\.1120")
         press_return(env, box)
         assert missing.wait(timeout=20) == 0
@@ -196,12 +229,13 @@ def main():
         assert not os.path.exists(os.path.join(upd, "Data"))
 
         # The switch, in any case and inside a longer argument, starts the program normally.
-        normal = subprocess.Popen([uexe, "x/VavOdedere"], cwd=elsewhere, env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(normal)
+        normal = started([uexe, "x/VavOdedere"])
         wait_for(lambda: start_lines(upd), what="the start line with /vavodedere")
         normal.terminate()
         normal.wait(timeout=20)
+    except (AssertionError, subprocess.TimeoutExpired):
+        report(env, procs, logs)
+        raise
     finally:
         for p in procs:
             if p.poll() is None:
