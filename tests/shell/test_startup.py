@@ -113,15 +113,18 @@ def main():
     shutil.copy2(os.path.join(BIN, "KeloBolt"), exe)
 
     rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+    # -noreset: xdotool connects and leaves many times a second while a copy starts; a server that
+    # resets each time its last client leaves refuses a program that connects during the reset
+    # (the copy then ends at once with "could not connect to display").
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(wfd)
     # No window manager (nothing waits for a click to place a window), and HOME is a folder of
     # the test's own, so no file of the user's changes the run.
     home = os.path.join(tmp, "home")
     os.makedirs(home)
-    # The read end stays open while Xvfb runs: the server writes its display number again each
-    # time it resets (when its last client leaves) and ends when it cannot.
+    # The read end stays open while Xvfb runs (a server that cannot write to it ends).
     try:
         display = read_display(rfd, xvfb)
     except AssertionError:
