@@ -97,11 +97,14 @@ int main(int argc, char** argv)
     qint64 products = 100000;
     const QStringList args = app.arguments();
     bool peers = true;
-    bool loadOnly = false;  // --load-only repeats the table load (for profiling)  // --no-peers skips cat and dbfread (for profiling)
+    // For profiling: --no-peers skips cat and dbfread, --load-only repeats the table load,
+    // --codes-only repeats the barcode list.
+    bool loadOnly = false, codesOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--products" && i + 1 < args.size()) products = args[i + 1].toLongLong();
         if (args[i] == "--no-peers") peers = false;
         if (args[i] == "--load-only") loadOnly = true;
+        if (args[i] == "--codes-only") codesOnly = true;
     }
     QTemporaryDir dir;
     const QString admin = QCoreApplication::applicationDirPath() + "/kelobolt-admin";
@@ -126,6 +129,17 @@ int main(int argc, char** argv)
     const double dbfreadMs = pyOut.value(1).toDouble(), dbfreadCpu = pyOut.value(2).toDouble();
 
     SetProgramDirOverride(dir.path() + "/");
+    if (codesOnly) {
+        TDbf dbf;
+        for (int i = 0; i < 10; ++i) {
+            TListVonalkod codes;
+            TStopwatch p;
+            p.start();
+            LoadVonalkodList(dbf, codes);
+            std::printf("barcodes %.1f ms wall, %.1f ms cpu, %lld rows\n", Ms(p), LastCpu, static_cast<long long>(codes.size()));
+        }
+        return 0;
+    }
     if (loadOnly) {
         TMainData parts;
         for (int i = 0; i < 10; ++i) {

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <array>
+#include <exception>
+#include <thread>
 
 TListSimpleID GyartoList;
 TListVonalkod VonalkodList;
@@ -102,6 +104,22 @@ void TMainData::RefreshProducts()
         AfterRefresh();
     }};
     TStartupLap lap;
+    // The barcodes come from a file of their own: a second thread reads them while this one
+    // loads the product table. The list takes their place only once everything has loaded.
+    TListVonalkod fresh;
+    std::exception_ptr codesError;
+    std::thread codes([&fresh, &codesError, codesFile = DataFileName(QStringLiteral("vonalkod.dbf"))] {
+        try {
+            TDbf dbf;
+            LoadVonalkodFile(dbf, codesFile, fresh);
+        } catch (...) {
+            codesError = std::current_exception();
+        }
+    });
+    struct TJoin {
+        std::thread& thread;
+        ~TJoin() { if (thread.joinable()) thread.join(); }
+    } join{codes};
     LoadDbfIntoMemory(rxmdTermek, file);
     lap.Lap(QStringLiteral("  product table"));
     if (!dbfTemp.Active())
@@ -109,9 +127,10 @@ void TMainData::RefreshProducts()
     LoadSimpleIDList(GyartoList, &dbfTemp, "UGYKOD", "UGYNEV");
     SortSimpleIDByName(GyartoList);
     lap.Lap(QStringLiteral("  manufacturers"));
-    TListVonalkod fresh;
-    LoadVonalkodList(dbfTemp, fresh);
+    codes.join();
+    if (codesError) std::rethrow_exception(codesError);
     VonalkodList = fresh;
+    // What the barcodes cost beyond the product table: the wait for their thread.
     lap.Lap(QStringLiteral("  barcodes"));
 }
 
@@ -167,8 +186,12 @@ private:
 
 void LoadVonalkodList(TDbf& dbf, TListVonalkod& list)
 {
+    LoadVonalkodFile(dbf, DataFileName(QStringLiteral("vonalkod.dbf")), list);
+}
+
+void LoadVonalkodFile(TDbf& dbf, const QString& file, TListVonalkod& list)
+{
     list.clear();
-    const QString file = DataFileName("vonalkod.dbf");
     if (!QFileInfo(file).isFile()) return;
     if (!OpenDBF(dbf, file, 1250)) return;
     const int kod = dbf.FieldIndex("TER_KOD"), nev = dbf.FieldIndex("TER_NEV"), mee = dbf.FieldIndex("TMV_MEE"),

@@ -72,6 +72,9 @@ QString DamagedTablesText(const QStringList& files);
 // Empties the list; when vonalkod.dbf exists, opens it in the table (code page 1250) and
 // appends one entry per row, texts cut to their capacities. The table is closed afterwards.
 void LoadVonalkodList(TDbf& dbf, TListVonalkod& list);
+// The same from the named file (a missing one leaves the list empty). Touches nothing but its
+// arguments, so it may run on a thread of its own.
+void LoadVonalkodFile(TDbf& dbf, const QString& file, TListVonalkod& list);
 // Empties the list; opens Szotartetel.dbf (1250) in the table and appends (ID, NEV cut to 50)
 // of every row whose FEJ equals the dictionary, in file order; closes the table. A missing or
 // unreadable file leaves the list empty.
