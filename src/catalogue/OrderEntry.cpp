@@ -48,15 +48,7 @@ TOrderEntry::TOrderEntry(TDataSet* products, const TOrderEntryParams& params) : 
 
 TFieldDefs TOrderEntry::ItemFields()
 {
-    return {{"KOD", TFieldType::String, RendeltTetelKodWidth},
-            {"NEV", TFieldType::String, RendeltTetelNevWidth},
-            {"RENDMENNY", TFieldType::Float},
-            {"EAR", TFieldType::Float},
-            {"BRUTTOEAR", TFieldType::Float},
-            {"NETTO", TFieldType::Float},
-            {"BRUTTO", TFieldType::Float},
-            {"CEGKOD", TFieldType::String, RendeltTetelCegKodWidth},
-            {"CEGNEV", TFieldType::String, RendeltTetelCegNevWidth}};
+    return RendeltTetelFields(true);
 }
 
 void TOrderEntry::StartItems()

@@ -414,3 +414,19 @@ QString UnfinishedOrdersText(const TUnfinishedOrders& found)
                  QStringLiteral("\r\nEllenőrizze a megrendelések listájában, és ha kell, törölje és rögzítse újra!");
     return lines.join(QStringLiteral("\r\n"));
 }
+
+TFieldDefs RendeltTetelFields(bool withSourceCompany)
+{
+    TFieldDefs fields{{"KOD", TFieldType::String, RendeltTetelKodWidth},
+                      {"NEV", TFieldType::String, RendeltTetelNevWidth},
+                      {"RENDMENNY", TFieldType::Float},
+                      {"EAR", TFieldType::Float},
+                      {"BRUTTOEAR", TFieldType::Float},
+                      {"NETTO", TFieldType::Float},
+                      {"BRUTTO", TFieldType::Float}};
+    if (withSourceCompany) {
+        fields.append({"CEGKOD", TFieldType::String, RendeltTetelCegKodWidth});
+        fields.append({"CEGNEV", TFieldType::String, RendeltTetelCegNevWidth});
+    }
+    return fields;
+}

@@ -36,6 +36,9 @@ constexpr int RendeltTetelKodWidth = 50;
 constexpr int RendeltTetelNevWidth = 50;
 constexpr int RendeltTetelCegKodWidth = 20;
 constexpr int RendeltTetelCegNevWidth = 50;
+// The columns of an item table in these widths: KOD, NEV, RENDMENNY, EAR, BRUTTOEAR, NETTO,
+// BRUTTO, then (withSourceCompany) CEGKOD and CEGNEV.
+TFieldDefs RendeltTetelFields(bool withSourceCompany);
 
 // One ordered item.
 struct TRendeltTetel {

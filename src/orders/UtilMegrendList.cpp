@@ -90,14 +90,8 @@ bool OrderStateMatches(const TDataSet& dataSet, TOrderStateFilter filter)
 
 TFieldDefs OrderItemFields()
 {
-    // The order-entry item columns without the source company, in the widths of an ordered item.
-    return {{"KOD", TFieldType::String, RendeltTetelKodWidth},
-            {"NEV", TFieldType::String, RendeltTetelNevWidth},
-            {"RENDMENNY", TFieldType::Float},
-            {"EAR", TFieldType::Float},
-            {"BRUTTOEAR", TFieldType::Float},
-            {"NETTO", TFieldType::Float},
-            {"BRUTTO", TFieldType::Float}};
+    // The order-entry item columns without the source company.
+    return RendeltTetelFields(false);
 }
 
 QString OrderListDocumentPath(const QString& number, bool archived)
