@@ -9,13 +9,15 @@ Cases that need root (another user, a small tmpfs) say so and are counted as not
 test is not root. The table of what was tried and what each gave is printed at the end."""
 import os
 import pwd
-import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kbtest import PrivateDisplay, wait_for  # noqa: E402
 
 BIN = os.environ.get("KB_BIN_DIR", "build/bin")
 ADMIN = os.path.join(BIN, "kelobolt-admin")
@@ -25,16 +27,6 @@ MAIN = "ver.1120"
 NOT_MESSAGES = {"KeloBolt", "Frissítés", ""}
 ROWS = []  # (what was tried, what it gave)
 NOT_RUN = []
-
-
-def wait_for(cond, timeout, what):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = cond()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("timed out (%d s) waiting for %s" % (timeout, what))
 
 
 def garbage(n):
@@ -128,32 +120,7 @@ def same_file(path, data):
 
 # ---------------------------------------------------------------- the window
 
-class Display:
-    # -noreset: between two cases no client is connected, and a server that resets then refuses
-    # the next program for a moment.
-    def __init__(self):
-        rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                      "-noreset"],
-                                     pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        self.rfd = rfd
-        ready, _, _ = select.select([rfd], [], [], 30)
-        name = os.read(rfd, 64).decode().strip() if ready else ""
-        if not name:
-            self.close()
-            raise AssertionError("Xvfb did not start")
-        self.display = ":" + name
-
-    def close(self):
-        self.xvfb.terminate()
-        try:
-            self.xvfb.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.xvfb.kill()
-            self.xvfb.wait()
-        os.close(self.rfd)
-
+class Display(PrivateDisplay):
     def windows(self, env):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, capture_output=True,
                            text=True, timeout=30)
@@ -179,6 +146,16 @@ def debug_log(prog):
     return ""
 
 
+def start_seen(prog, err_path, starts_before, any_message=False):
+    """A new "start" line in the log, or the program's word on stderr that the log cannot be
+    written (with any_message, any message of the program there)."""
+    with open(err_path, "rb") as f:
+        said = f.read().decode(errors="replace")
+    if "a hibanapló nem írható" in said or (any_message and "KeloBolt: " in said):
+        return True
+    return debug_log(prog).count("] start ") > starts_before
+
+
 def run_window(disp, work, prog, user=False, then=None, limit=120):
     """Starts KeloBolt, answers start-up messages (Enter; Esc for the FTP settings) until the main
     window shows, runs then(env) if given, ends the program. Answers (messages, stderr, log)."""
@@ -198,7 +175,7 @@ def run_window(disp, work, prog, user=False, then=None, limit=120):
         p = subprocess.Popen(as_nobody(cmd) if user else cmd, cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=err)
     seen = []
     try:
-        def step():
+        def main_window_shown():
             if p.poll() is not None:
                 with open(err_path, "rb") as f:
                     tail = f.read().decode(errors="replace")[-1500:]
@@ -210,18 +187,12 @@ def run_window(disp, work, prog, user=False, then=None, limit=120):
                     seen.append(name)
                     disp.key(env, w, "Escape" if name.startswith("FTP be") else "Return")
             return False
-        wait_for(step, limit, "the main window")
+        wait_for("the main window", main_window_shown, limit, step=0.1)
         # The products, the layouts and the "start" line come once the main window has painted:
-        # give them up to a minute (a program that cannot write its log says so on stderr).
-        end = time.time() + 60
-        while time.time() < end and p.poll() is None:
-            with open(err_path, "rb") as f:
-                said = f.read().decode(errors="replace")
-                if "a hibanapló nem írható" in said or "KeloBolt: " in said:  # the log may be unwritable
-                    break
-            if debug_log(prog).count("] start ") > starts_before:
-                break
-            time.sleep(0.1)
+        # give them up to a minute (a program that cannot write its log says so on stderr); a
+        # case that must see the line checks it itself.
+        wait_for("the start line", lambda: p.poll() is not None or start_seen(prog, err_path, starts_before, True),
+                 60, step=0.1, fail=False)
         if then:
             then(env)
         assert p.poll() is None, "KeloBolt ended (exit %s)" % p.returncode
@@ -366,8 +337,9 @@ def sync_client_cases(disp, root):
             p = subprocess.Popen(as_nobody(cmd) if user else cmd, env=env, cwd=work,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                box = wait_for(lambda: [w for w, n in disp.windows(env) if n == "KeloFtpSyncClient - KeloSoft"], 60,
-                               "the sync client's message")[0]
+                box = wait_for("the sync client's message",
+                               lambda: [w for w, n in disp.windows(env) if n == "KeloFtpSyncClient - KeloSoft"], 60,
+                               step=0.1)[0]
                 disp.key(env, box, "Return")
                 assert p.wait(timeout=30) == 1, what
             finally:
@@ -486,11 +458,8 @@ def full_disk_case(disp, root):
 
         def started(env):
             # The start line is written once the main window has painted and the data is in.
-            def done():
-                with open(os.path.join(work, "stderr.txt"), "rb") as f:
-                    err = f.read().decode(errors="replace")
-                return debug_log(prog).count("] start ") > starts_before or "a hibanapló nem írható" in err
-            wait_for(done, 120, "the start line in the log or the message that the log cannot be written")
+            wait_for("the start line in the log or the message that the log cannot be written",
+                     lambda: start_seen(prog, os.path.join(work, "stderr.txt"), starts_before), 120, step=0.1)
         seen, stderr, log = run_window(disp, work, prog, then=started)
         assert seen == [], seen
         # A line that still fits in the log file's last block is written; one that does not is
@@ -564,7 +533,7 @@ def product_table_cases(disp, root):
             names = [n for w, n in disp.windows(env)]
             assert "Cikktörzs" not in names, names  # "Hiányzik a termek.dbf fájl!"
             return [n for n in names if n.startswith("Cikklista [1000000")]
-        wait_for(listed, 300, "the product list of a million rows")
+        wait_for("the product list of a million rows", listed, 300, step=0.1)
         ROWS.append(("termek.dbf with 1,000,000 rows", 'starts; "Cikklista [1000000 tétel]" opens'))
 
     run_window(disp, work, prog, then=open_list, limit=300)

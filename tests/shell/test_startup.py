@@ -2,7 +2,6 @@
 started from another working directory, on a private X server (Xvfb)."""
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -10,19 +9,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kbtest import PrivateDisplay, wait_for  # noqa: E402
+
 BIN = os.environ.get("KB_BIN_DIR", "build/bin")
 FOLDERS = ["Data", "Data/Tetel", "Data/Tetel/Arhiv", "Data/Pic", "Ftp/Send", "Data/Sync", "ArchivData"]
 LINE = re.compile(rb"^\[\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] start \r\n$")
-
-
-def wait_for(cond, timeout=60.0, what="condition"):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = cond()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
 
 
 def start_lines(prog, data="Data"):
@@ -71,17 +63,6 @@ def press_return(env, window):
     subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], env=env, check=True, timeout=30)
 
 
-def read_display(fd, xvfb, timeout=30.0):
-    """The display number Xvfb writes once it is ready."""
-    ready, _, _ = select.select([fd], [], [], timeout)
-    if not ready:
-        raise AssertionError("Xvfb did not report its display within %d seconds" % timeout)
-    display = os.read(fd, 64).decode().strip()
-    if not display:
-        raise AssertionError("Xvfb ended at start (exit code %s)" % xvfb.poll())
-    return display
-
-
 def report(env, procs, logs):
     """What the copies started so far said and where they stand, and the windows on the display."""
     for i, p in enumerate(procs):
@@ -112,28 +93,16 @@ def main():
     exe = os.path.join(prog, "KeloBolt")
     shutil.copy2(os.path.join(BIN, "KeloBolt"), exe)
 
-    rfd, wfd = os.pipe()
-    # -noreset: xdotool connects and leaves many times a second while a copy starts; a server that
-    # resets each time its last client leaves refuses a program that connects during the reset
-    # (the copy then ends at once with "could not connect to display").
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-noreset"],
-                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(wfd)
     # No window manager (nothing waits for a click to place a window), and HOME is a folder of
     # the test's own, so no file of the user's changes the run.
     home = os.path.join(tmp, "home")
     os.makedirs(home)
-    # The read end stays open while Xvfb runs (a server that cannot write to it ends).
     try:
-        display = read_display(rfd, xvfb)
+        disp = PrivateDisplay()
     except AssertionError:
-        xvfb.kill()
-        xvfb.wait()
-        os.close(rfd)
         shutil.rmtree(tmp, ignore_errors=True)
         raise
-    env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=runtime, HOME=home)
+    env = dict(os.environ, DISPLAY=disp.display, XDG_RUNTIME_DIR=runtime, HOME=home)
     env.pop("QT_QPA_PLATFORM", None)
     procs = []
     logs = os.path.join(tmp, "logs")
@@ -154,11 +123,11 @@ def main():
         # First copy, without the transfer tool's KeloFtp.ini: the FTP settings come first, before
         # the data module; Esc closes them without writing anything and start-up goes on.
         first = launch()
-        dialog = wait_for(lambda: alive(first) and windows(env, "^FTP be"), what="the FTP settings dialog")[0]
+        dialog = wait_for("the FTP settings dialog", lambda: alive(first) and windows(env, "^FTP be"))[0]
         assert not os.path.exists(os.path.join(prog, "Data")), "the data module must wait for the dialog"
         subprocess.run(["xdotool", "windowfocus", "--sync", dialog, "key", "Escape"], env=env, check=True)
         # Then the folder tree and the debug-log line, all under the program folder.
-        wait_for(lambda: start_lines(prog), what="the start line")
+        wait_for("the start line", lambda: start_lines(prog))
         assert not os.path.exists(os.path.join(prog, "KeloFtp.ini"))
         for d in (prog, os.path.join(tmp, "upd")):
             os.makedirs(d, exist_ok=True)
@@ -169,12 +138,12 @@ def main():
         assert os.listdir(elsewhere) == [], os.listdir(elsewhere)
         lines = start_lines(prog)
         assert len(lines) == 1 and LINE.match(lines[0]), lines
-        wait_for(lambda: alive(first) and windows(env, "ver\\.1120"), what="the main window")
+        wait_for("the main window", lambda: alive(first) and windows(env, "ver\\.1120"))
         check_order_tables(prog)
 
         # Second copy: the standard error box, no window of its own, the first untouched.
         second = launch()
-        box = wait_for(lambda: alive(second) and windows(env, "^Error$"), what="the error box")[0]
+        box = wait_for("the error box", lambda: alive(second) and windows(env, "^Error$"))[0]
         assert len(windows(env, "ver\\.1120")) == 1
         press_return(env, box)
         assert second.wait(timeout=20) == 0
@@ -186,7 +155,7 @@ def main():
         first.wait()
         shutil.rmtree(os.path.join(prog, "Data"))
         third = launch()
-        wait_for(lambda: start_lines(prog), what="the start line after SIGKILL")
+        wait_for("the start line after SIGKILL", lambda: start_lines(prog))
         for f in FOLDERS:
             assert os.path.isdir(os.path.join(prog, f)), f
         assert len(start_lines(prog)) == 1
@@ -197,7 +166,7 @@ def main():
         # and no second, empty Data appears beside it.
         os.rename(os.path.join(prog, "Data"), os.path.join(prog, "DATA"))
         fourth = launch()
-        wait_for(lambda: len(start_lines(prog, "DATA")) == 2, what="the start line in DATA")
+        wait_for("the start line in DATA", lambda: len(start_lines(prog, "DATA")) == 2)
         assert not os.path.exists(os.path.join(prog, "Data")), sorted(os.listdir(prog))
         assert sorted(os.listdir(os.path.join(prog, "DATA"))) == sorted(
             ["Tetel", "Pic", "Sync", "debug.txt", "megfej.dbf", "arhivmegfej.dbf", "sorszam.dbf"]), os.listdir(os.path.join(prog, "DATA"))
@@ -211,7 +180,7 @@ def main():
         subprocess.run([os.path.join(BIN, "kelobolt-admin"), "set-setting", "--dir", upd, "AutoProgramSync", "1"],
                        check=True, stdout=subprocess.DEVNULL)
         missing = started([uexe])
-        box = wait_for(lambda: alive(missing) and windows(env, "^Friss"), what="the missing-updater message")[0]
+        box = wait_for("the missing-updater message", lambda: alive(missing) and windows(env, "^Friss"))[0]
         assert not windows(env, "ver\\.1120")
         press_return(env, box)
         assert missing.wait(timeout=20) == 0
@@ -224,7 +193,7 @@ def main():
         handed = subprocess.run([uexe], cwd=elsewhere, env=env, timeout=30,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         assert handed.returncode == 0
-        wait_for(lambda: os.path.exists(record), what="the updater's start")
+        wait_for("the updater's start", lambda: os.path.exists(record))
         with open(record) as f:
             assert f.read().strip() == "/M=AUTO /E={cmd}"
         with open(os.path.join(upd, "VavOdedere.cmd"), "rb") as f:
@@ -233,7 +202,7 @@ def main():
 
         # The switch, in any case and inside a longer argument, starts the program normally.
         normal = started([uexe, "x/VavOdedere"])
-        wait_for(lambda: start_lines(upd), what="the start line with /vavodedere")
+        wait_for("the start line with /vavodedere", lambda: start_lines(upd))
         normal.terminate()
         normal.wait(timeout=20)
     except (AssertionError, subprocess.TimeoutExpired):
@@ -244,13 +213,7 @@ def main():
             if p.poll() is None:
                 p.kill()
                 p.wait()
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
-            xvfb.wait()
-        os.close(rfd)
+        disp.close()
         shutil.rmtree(tmp, ignore_errors=True)
     print("1 passed, 0 failed")
 

@@ -22,7 +22,6 @@ Every wait has a limit and says what it waited for.
 import datetime
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
@@ -30,6 +29,9 @@ import tempfile
 import time
 
 import dbfread
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kbtest import PrivateDisplay, wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BIN = os.environ.get("KB_BIN_DIR", os.path.join(HERE, "../../build/bin"))
@@ -46,16 +48,6 @@ FIRST_PRODUCT_ROW = (200, 157)
 ORDER_STATE_FILTER = (150, 97)
 BTN_SYNC = (141, 115)
 BTN_NEW_VERSION = (397, 115)
-
-
-def wait_for(what, condition, limit=60.0):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("gave up after %.0f s waiting for %s" % (limit, what))
 
 
 def admin(*args):
@@ -114,10 +106,9 @@ class Road:
             os.makedirs(d)
         os.chmod(self.runtime, 0o700)
         self.ftpd = None
-        self.xvfb = None
+        self.display = None
         self.app = None
         self.env = None
-        self.display_pipe = None
 
     def p(self, *parts):
         return os.path.join(self.prog, *parts)
@@ -132,36 +123,15 @@ class Road:
             self.port = int(f.read())
 
     def start_x(self):
-        rfd, wfd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten",
-                                      "tcp", "-noreset"], pass_fds=(wfd,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(wfd)
-        # Xvfb writes the number and the line end separately and ends when it cannot write them:
-        # read up to the line end, and keep the pipe open while it runs.
-        self.display_pipe = rfd
-        text = b""
-        end = time.monotonic() + 30
-        while not text.endswith(b"\n"):
-            ready, _, _ = select.select([rfd], [], [], max(0.0, end - time.monotonic()))
-            if not ready:
-                raise AssertionError("Xvfb did not report its display within 30 s")
-            chunk = os.read(rfd, 64)
-            if not chunk:
-                raise AssertionError("Xvfb ended at start (exit code %s)" % self.xvfb.poll())
-            text += chunk
-        display = text.decode().strip()
-        self.env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=self.runtime, HOME=self.home)
+        self.display = PrivateDisplay()
+        self.env = dict(os.environ, DISPLAY=self.display.display, XDG_RUNTIME_DIR=self.runtime, HOME=self.home)
         self.env.pop("QT_QPA_PLATFORM", None)
-        # The display number comes a moment before the server takes clients on every machine.
-        wait_for("the X server to take clients", lambda: subprocess.run(
-            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True, timeout=30).returncode == 0, 30)
 
     def stop(self):
         for exe in PROGRAMS:
             for pid in processes_of(self.p(exe)):
                 stop_pid(pid)
-        for proc in (self.app, self.ftpd, self.xvfb):
+        for proc in (self.app, self.ftpd):
             if proc is not None and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -169,8 +139,8 @@ class Road:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait(20)
-        if self.display_pipe is not None:
-            os.close(self.display_pipe)
+        if self.display is not None:
+            self.display.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # ---- the wholesaler's side and the shop's folder

@@ -17,21 +17,15 @@ import time
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kbtest import wait_for  # noqa: E402
+
 import dbfread
 
 BIN = os.environ.get("KB_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SRC = os.environ.get("KB_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
 SERVERS = os.path.join(SRC, "tests/syncclient/ftp_test_servers.py")
 HELPER = os.path.join(BIN, "standins-test-helper")
-
-
-def wait_for(what, condition, limit=30.0):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError("gave up after %.0f s waiting for %s" % (limit, what))
 
 
 class FtpServer:
