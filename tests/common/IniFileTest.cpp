@@ -200,18 +200,29 @@ TEST(IniFile, FileIsCodePage1250WithCrLf)
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ini"});
 }
 
-TEST(IniFile, ByteOrderMarkedFilesAreReadAndSavedAsCodePage1250)
+TEST(IniFile, UnicodeFilesAreReadAndSavedAsCodePage1250)
 {
     TTempProgramDir dir;
     dir.Write("utf8.ini", QByteArray("\xEF\xBB\xBF[Main]\r\nR=\xC5\x91\r\n"));
     dir.Write("utf16.ini", QByteArray("\xFF\xFE[\0M\0]\0\r\0\n\0R\0=\0\x51\x01", 18));
-    for (auto [name, section] : {std::pair{"utf8.ini", "Main"}, {"utf16.ini", "M"}}) {
+    // UTF-8 without a byte order mark, as a Linux editor saves a hand edit.
+    dir.Write("bare.ini", QByteArray("[Main]\r\nR=\xC5\x91\r\n"));
+    for (auto [name, section] : {std::pair{"utf8.ini", "Main"}, {"utf16.ini", "M"}, {"bare.ini", "Main"}}) {
         TIniFile ini(dir.File(name));
         EXPECT_EQ(ini.ReadString(section, "R"), QStringLiteral("ő")) << name;
         ASSERT_TRUE(ini.Save());
     }
     EXPECT_EQ(dir.Read("utf8.ini"), QByteArray("[Main]\r\nR=\xf5\r\n"));
     EXPECT_EQ(dir.Read("utf16.ini"), QByteArray("[M]\r\nR=\xf5\r\n"));
+    EXPECT_EQ(dir.Read("bare.ini"), QByteArray("[Main]\r\nR=\xf5\r\n"));
+    // A file that is not valid UTF-8 as a whole stays code page 1250, even where a part of it
+    // would read as UTF-8 ("\xC5\x91" is "Ĺ‘" there); so does one whose last character is cut.
+    dir.Write("mixed.ini", QByteArray("[Main]\r\nA=\xC5\x91\r\nB=\xe9\r\n"));
+    dir.Write("cut.ini", QByteArray("[Main]\r\nA=\xC5\x91\xC5"));
+    TIniFile mixed(dir.File("mixed.ini")), cut(dir.File("cut.ini"));
+    EXPECT_EQ(mixed.ReadString("Main", "A"), QStringLiteral("Ĺ‘"));
+    EXPECT_EQ(mixed.ReadString("Main", "B"), QStringLiteral("é"));
+    EXPECT_EQ(cut.ReadString("Main", "A"), QStringLiteral("Ĺ‘Ĺ"));
 }
 
 TEST(IniFile, MissingFileIsEmptyAndFailedSaveKeepsThePreviousFile)

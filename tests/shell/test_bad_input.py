@@ -290,11 +290,16 @@ def settings_cases(disp, root):
                         with open(os.path.join(prog, target), "rb") as f:
                             after = f.read()
                         # Only the written key changed: every other line is still there, byte for byte.
-                        # (A file cut between CR and LF gets its last line end made whole.)
-                        before = [l.rstrip(b"\r") for l in data.split(b"\r\n") if l and not l.startswith((b"ArhivNap", b"Server="))]
+                        # (A file cut between CR and LF gets its last line end made whole.) A UTF-8
+                        # file is read as UTF-8 and saved in code page 1250: its lines are then
+                        # those of the code page 1250 original.
+                        utf8 = kind == "UTF-8 without BOM"
+                        before = [l.rstrip(b"\r") for l in (good if utf8 else data).split(b"\r\n")
+                                  if l and not l.startswith((b"ArhivNap", b"Server="))]
                         lines = after.split(b"\r\n")
                         assert all(l in lines for l in before), (what, before, lines)
-                        extra += ", other lines kept byte for byte"
+                        extra += (", read as UTF-8, saved in code page 1250 with every other line" if utf8
+                                  else ", other lines kept byte for byte")
             else:
                 assert seen == [], (what, seen)
                 if kind in ("a folder in its place", "unreadable"):
