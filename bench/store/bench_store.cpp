@@ -195,7 +195,9 @@ int main(int argc, char** argv)
     QVector<double> refreshWall, refreshCpu;
     QByteArray refreshKernel;
     qint64 tableBytes = 0;
-    for (int round = 0; round < 3; ++round) {
+    // Five rounds: a refresh keeps the old lists until the new ones are in, so the first two of a
+    // process grow the heap and later ones reuse it, as in a program that refreshes during the day.
+    for (int round = 0; round < 5; ++round) {
         TStopwatch t;
         TKernelShare kernel;
         kernel.start();
@@ -263,7 +265,7 @@ int main(int argc, char** argv)
     std::printf("%-46s %10.1f %10.1f  (%s records)\n", "python3-dbfread, every record", dbfreadMs, dbfreadCpu, pyOut.value(0).constData());
     const double loadMs = Median(refreshWall), loadCpu = Median(refreshCpu);
     const double copyMs = Median(copyWall), copyCpuMs = Median(copyCpu);
-    std::printf("%-46s %10.1f %10.1f  (median of 3; %.1fx dbfread's time, cpu %.1fx)\n",
+    std::printf("%-46s %10.1f %10.1f  (median of 5; %.1fx dbfread's time, cpu %.1fx)\n",
                 "RefreshProducts: table + manufacturers + barcodes", loadMs, loadCpu, dbfreadMs / loadMs, dbfreadCpu / loadCpu);
     std::printf("%-46s %10.1f %10.1f  (%s)\n", "  the first RefreshProducts", refreshWall.first(), refreshCpu.first(),
                 refreshKernel.constData());
