@@ -360,7 +360,10 @@ TEST_F(TStoreFixture, ProductsManufacturersAndBarcodes)
     EXPECT_EQ(VonalkodList[0].TMV_MENNY, 12.5);
     EXPECT_EQ(VonalkodList[1].MER_NEV, "db");
 
-    // A table that cannot be opened: the error reaches the caller after the status bar refresh.
+    // A table that cannot be opened: the error reaches the caller after the status bar refresh,
+    // and the barcodes read beside it (a new file of one row) do not replace the list.
+    MakeTable(dir.File("Data/vonalkod.dbf"),
+              {{"TER_KOD", TFieldType::String, 20, 0}, {"VONALKOD", TFieldType::String, 60, 0}}, {{"C1", "777"}});
     QFile f(dir.File("Data/termek.dbf"));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.resize(60);
@@ -370,6 +373,8 @@ TEST_F(TStoreFixture, ProductsManufacturersAndBarcodes)
     EXPECT_EQ(statusBar, 3);
     EXPECT_FALSE(messages.waitVisible);
     EXPECT_EQ(dm.rxmdTermek.RecordCount(), 1);  // the previous products stay
+    ASSERT_EQ(VonalkodList.size(), 2);
+    EXPECT_EQ(VonalkodList[1].VONALKOD, "599");
 }
 
 TEST_F(TStoreFixture, Dictionaries)
