@@ -223,6 +223,10 @@ TEST(IniFile, UnicodeFilesAreReadAndSavedAsCodePage1250)
     EXPECT_EQ(mixed.ReadString("Main", "A"), QStringLiteral("Ĺ‘"));
     EXPECT_EQ(mixed.ReadString("Main", "B"), QStringLiteral("é"));
     EXPECT_EQ(cut.ReadString("Main", "A"), QStringLiteral("Ĺ‘Ĺ"));
+    // The price of the rule: code page 1250 text whose bytes form valid UTF-8 ("Ă©" is C3 A9, the
+    // UTF-8 of "é") and no other accented letter in the file reads as UTF-8.
+    dir.Write("mojibake.ini", QByteArray("[Main]\r\nA=\xC3\xA9\r\n"));
+    EXPECT_EQ(TIniFile(dir.File("mojibake.ini")).ReadString("Main", "A"), QStringLiteral("é"));
 }
 
 TEST(IniFile, MissingFileIsEmptyAndFailedSaveKeepsThePreviousFile)
