@@ -43,19 +43,26 @@ QString OneLine(const QString& s)
     return t;
 }
 
+}  // namespace
+
+bool IsUtf8WithHighBytes(const QByteArray& bytes)
+{
+    if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; })) return false;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+namespace {
+
 QString DecodeFile(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
     if (bytes.startsWith("\xFE\xFF")) return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
-    // An editor that writes UTF-8 without a byte order mark: accented letters of code page 1250
-    // practically never form valid UTF-8, so a file with bytes above 127 that is valid UTF-8 as a
-    // whole is read as such (and saved in code page 1250 like every other).
-    if (std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; })) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (!utf8.hasError()) return text;
-    }
+    // An editor that writes UTF-8 without a byte order mark (saved in code page 1250 like every
+    // other file).
+    if (IsUtf8WithHighBytes(bytes)) return QString::fromUtf8(bytes);
     return DecodeCodePage(bytes, kIniCodePage);
 }
 

@@ -21,6 +21,7 @@
 // folder in its place, no read permission, larger than kMaxIniFileSize) reads as empty too, but
 // Load() answers false and ErrorText() says why; it is then never overwritten by the callers that
 // check Load() (a settings file holds more than any one writer knows).
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,10 @@ struct TIniEntry {
     QString key;
     QString value;
 };
+
+// Bytes above 127, and valid UTF-8 as a whole: a settings file without a byte order mark is then
+// read as UTF-8 (accented letters of code page 1250 practically never form valid UTF-8).
+bool IsUtf8WithHighBytes(const QByteArray& bytes);
 
 class TIniFile {
 public:

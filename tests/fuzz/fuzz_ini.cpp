@@ -9,19 +9,8 @@
 #include "IniFile.h"
 
 #include <QBuffer>
-#include <QStringDecoder>
-
-#include <algorithm>
 
 namespace {
-
-bool IsUtf8WithHighBytes(const QByteArray& bytes)
-{
-    if (!std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; })) return false;
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
-}
 
 QByteArray Bytes(const TIniFile& ini)
 {
