@@ -164,6 +164,29 @@ TEST_F(DbfFixture, AppendCutShortByAFullDiskLeavesTheFileAsItWas)
     EXPECT_EQ(Bytes().right(1), QByteArray("\x1a"));
 }
 
+// An append killed after its record was written and before the header's count was: the record
+// after the counted ones is no row (the count is what dBase readers go by), and the next append
+// writes over it, so that readers that read up to the end marker never see it as a lasting row.
+TEST_F(DbfFixture, RecordOfAnAppendKilledBeforeItsCountIsNoRowAndTheNextAppendWritesOverIt)
+{
+    QByteArray b = Bytes();
+    const int hdr = 32 + 5 * 32 + 1, recLen = 1 + 30 + 10 + 6 + 8 + 1;
+    ASSERT_EQ(b.size(), hdr + 3 * recLen + 1);
+    b[4] = char(2);
+    WriteBytes(b);
+    {
+        TDbf t;
+        ASSERT_TRUE(t.Open(file, 1250));
+        EXPECT_EQ(t.RecordCount(), 2);
+        EXPECT_FALSE(t.CutShort());
+        AddRow(t, {"utána", 1, 1, QDate(2025, 1, 1), true});
+    }
+    const QByteArray after = Bytes();
+    EXPECT_EQ(after.size(), hdr + 3 * recLen + 1);
+    EXPECT_EQ(uchar(after[4]), 3);
+    EXPECT_EQ(Names(file), QStringList({QStringLiteral("Őrült Űrhajó"), "alma", QStringLiteral("utána")}));
+}
+
 TEST_F(DbfFixture, SharedAndExclusiveOpening)
 {
     TDbf shared, exclusive, second;

@@ -3,7 +3,8 @@
 company, each through the same save path as the window's "Rögzít") is killed with SIGKILL again
 and again in one program folder, with a restart after the kills.
 
-After every kill: megfej.dbf, arhivmegfej.dbf and sorszam.dbf read with python3-dbfread; no two
+After every kill: megfej.dbf, arhivmegfej.dbf and sorszam.dbf read with python3-dbfread (the rows
+the header counts; at most one whole record after them, an append cut before its count); no two
 rows share a BIZSORSZAM; no new number is at or below one handed out before, and the counter never
 goes back; every document in Data/Tetel is whole and names itself. A completing start (not
 killed; side files aged past the minimum age first) must put whole side files in place, remove
@@ -21,6 +22,7 @@ import random
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -43,9 +45,24 @@ def admin(*args, env=None, timeout=RUN_LIMIT):
 
 
 def rows(path):
+    """The rows of a table as its header counts them, and the number of whole records after them.
+
+    An append killed between writing its record and writing the new count leaves one whole record
+    after the counted ones. It is no row: readers that go by the header's count (ours, dBase
+    programs) do not see it, and the next append writes over it. python3-dbfread reads up to the
+    end marker instead, so it reads a copy cut at the counted records."""
     if not os.path.exists(path):
-        return []
-    return [dict(r) for r in DBF(path, encoding="cp1250", char_decode_errors="strict")]
+        return [], 0
+    with open(path, "rb") as f:
+        data = f.read()
+    count, header_len, record_len = struct.unpack("<IHH", data[4:12])
+    end = header_len + count * record_len
+    assert len(data) >= end, "%s: the file is shorter than its count" % path
+    uncounted = (len(data) - end) // record_len
+    with tempfile.NamedTemporaryFile(suffix=".dbf") as copy:
+        copy.write(data[:end] + b"\x1a")
+        copy.flush()
+        return [dict(r) for r in DBF(copy.name, encoding="cp1250", char_decode_errors="strict")], uncounted
 
 
 class OrderKillTest(unittest.TestCase):
@@ -83,9 +100,9 @@ class OrderKillTest(unittest.TestCase):
 
     def state(self):
         data = os.path.join(self.dir, "Data")
-        megfej = rows(os.path.join(data, "megfej.dbf"))
-        arhiv = rows(os.path.join(data, "arhivmegfej.dbf"))
-        counter = {r["ID"].strip(): int(r["SORSZAM"]) for r in rows(os.path.join(data, "sorszam.dbf"))}
+        megfej, self.uncounted = rows(os.path.join(data, "megfej.dbf"))
+        arhiv, _ = rows(os.path.join(data, "arhivmegfej.dbf"))
+        counter = {r["ID"].strip(): int(r["SORSZAM"]) for r in rows(os.path.join(data, "sorszam.dbf"))[0]}
         tetel = os.path.join(data, "Tetel")
         files = os.listdir(tetel) if os.path.isdir(tetel) else []
         return megfej, arhiv, counter, tetel, files
@@ -93,6 +110,7 @@ class OrderKillTest(unittest.TestCase):
     def check(self, label, seen):
         """The invariants after a kill or a run; seen carries what earlier checks saw."""
         megfej, arhiv, counter, tetel, files = self.state()
+        self.assertLessEqual(self.uncounted, 1, "%s: more than one record after the counted ones" % label)
         numbers = [r["BIZSORSZAM"].strip() for r in megfej + arhiv]
         dup = [n for n, c in collections.Counter(numbers).items() if c > 1]
         self.assertFalse(dup, "%s: numbers stored twice: %s" % (label, dup))
@@ -133,7 +151,7 @@ class OrderKillTest(unittest.TestCase):
                 return "document being written"
             return "header stored, document not begun"
         if taken > new_rows:
-            return "number taken, header not stored"
+            return "header row written, its count not" if self.uncounted else "number taken, header not stored"
         if new_rows:
             return "between orders"
         return "before the first write"
@@ -153,6 +171,7 @@ class OrderKillTest(unittest.TestCase):
         self.assertEqual(len(out.splitlines()), 3, label)
         megfej, _, files, docs, without = self.check(label, seen)
         self.assertFalse([f for f in files if ".mgr." in f], label + ": side files left")
+        self.assertEqual(self.uncounted, 0, label + ": a record after the counted ones was not written over")
         # Whole side files became the documents of their orders; the rest is named to the user.
         self.assertLessEqual(whole_sides & without_before, docs, label)
         self.assertEqual(without, without_before - whole_sides, label)
