@@ -4,6 +4,7 @@
 #include "FtpTransfer.h"
 #include "Launcher.h"
 #include "MainIni.h"
+#include "ProcessList.h"
 #include "Paths.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
@@ -15,9 +16,11 @@
 #include "dMainData.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -386,6 +389,12 @@ TEST_F(TSyncCycle, ASecondFinishFileWhileARealClientRunsStartsNoSecondOne)
     EXPECT_FALSE(QFile::exists(dir.File("keloftpsync.dat")));
     EXPECT_TRUE(started.isEmpty());
 
+    // The check goes by the program's name: a sync client another test runs beside this one (from
+    // its own folder) would stop the start as well, so it is waited out first.
+    QElapsedTimer waited;
+    waited.start();
+    while (IsProcessRunning("KeloFtpSyncClient.exe") && waited.elapsed() < 120000) QThread::msleep(100);
+    ASSERT_FALSE(IsProcessRunning("KeloFtpSyncClient.exe")) << "another KeloFtpSyncClient runs for over two minutes";
     dir.Write("keloftpsync.dat", "");
     Tick();
     ASSERT_EQ(started.size(), 1);
