@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 const int kIniCodePage = 1250;
@@ -45,12 +46,14 @@ QString OneLine(const QString& s)
 
 }  // namespace
 
-bool IsUtf8WithHighBytes(const QByteArray& bytes)
+bool IsUtf8WithHighBytes(const QByteArray& bytes, QString* text)
 {
     if (std::none_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; })) return false;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return !utf8.hasError();
+    QString decoded = utf8.decode(bytes);
+    if (utf8.hasError()) return false;
+    if (text) *text = std::move(decoded);
+    return true;
 }
 
 namespace {
@@ -62,7 +65,8 @@ QString DecodeFile(const QByteArray& bytes)
     if (bytes.startsWith("\xFE\xFF")) return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
     // An editor that writes UTF-8 without a byte order mark (saved in code page 1250 like every
     // other file).
-    if (IsUtf8WithHighBytes(bytes)) return QString::fromUtf8(bytes);
+    QString utf8;
+    if (IsUtf8WithHighBytes(bytes, &utf8)) return utf8;
     return DecodeCodePage(bytes, kIniCodePage);
 }
 

@@ -41,8 +41,9 @@ struct TIniEntry {
 };
 
 // Bytes above 127, and valid UTF-8 as a whole: a settings file without a byte order mark is then
-// read as UTF-8 (accented letters of code page 1250 practically never form valid UTF-8).
-bool IsUtf8WithHighBytes(const QByteArray& bytes);
+// read as UTF-8 (accented letters of code page 1250 practically never form valid UTF-8). The
+// decoded text goes to text when given, so that the bytes are decoded once.
+bool IsUtf8WithHighBytes(const QByteArray& bytes, QString* text = nullptr);
 
 class TIniFile {
 public:
